@@ -33,6 +33,7 @@
 #include "gui/entries/edasitipfrm.h"
 #include "gui/entries/entryutil.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/comprofrm.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -224,6 +225,15 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
     Build();
     g_browser = this;
     ctx_.entriesBrowserOpen = true;
+    // The voucher screen; the month shown is the one its month warning checks against.
+    newVoucher = [this](int side) {
+        const int64_t last = AddVouchers(this, ctx_, side, cbMes->currentIndex());
+        Reload(last ? last : currentId());
+    };
+    openVoucher = [this](int64_t id, bool copy) {
+        const int64_t saved = OpenVoucher(this, ctx_, id, copy, cbMes->currentIndex());
+        Reload(saved ? saved : id);
+    };
 }
 
 TBrAsiFrm::~TBrAsiFrm() {
