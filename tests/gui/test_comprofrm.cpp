@@ -118,6 +118,8 @@ private slots:
         f.resize(1280, 700);
         test::Screenshot(&f, QStringLiteral("comprofrm_compra"));
 
+        emit AmountField(f, 12)->editingFinished();
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
         f.AceptarClick();
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QVERIFY(f.storeResult().stored());
@@ -232,6 +234,8 @@ private slots:
             QCOMPARE(f.EdPtoVta->text(), QStringLiteral("0002"));
             AmountField(f, 12)->setText(QStringLiteral("242"));
             f.EdDetalle[11]->setText(QStringLiteral("cambiado"));
+            f.Recalculate();
+            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200.00"));
             test::Screenshot(&f, QStringLiteral("comprofrm_modificando"));
             f.BtAceptar->click();
         });

@@ -264,6 +264,9 @@ void TComproForm::Build() {
         connect(BtDH[i], &QPushButton::clicked, this, [this, n] { ToggleSide(n); });
         connect(BtCuenta[i], &QPushButton::clicked, this, [this, n] { ChooseAccount(n); });
         connect(EdImporte[i], &QLineEdit::textEdited, this, [this] { MarkChanged(); });
+        connect(EdImporte[i], &QLineEdit::editingFinished, this, [this, i] {
+            if (!EdImporte[i]->text().trimmed().isEmpty()) EdImporte[i]->setText(AmountText(ReadAmount(EdImporte[i]->text())));
+        });
     }
     grid->setColumnStretch(5, 1);
     top->addWidget(conceptos);
@@ -321,6 +324,12 @@ void TComproForm::Build() {
             EdLetra->setCursorPosition(pos);
         }
     });
+    // Point of sale and numbers are shown with their stored digits.
+    for (auto [ed, width] : {std::pair{EdPtoVta, 4}, {EdNumero, 8}, {EdHasta, 8}})
+        connect(ed, &QLineEdit::editingFinished, this, [ed = ed, width = width] {
+            if (!ed->text().isEmpty()) ed->setText(QString::number(ed->text().toLongLong()).rightJustified(width, QLatin1Char('0')));
+        });
+    connect(EdLetra, &QLineEdit::editingFinished, this, [this] { EdLetra->setText(EdLetra->text().trimmed().toUpper()); });
     connect(BtAceptar, &QPushButton::clicked, this, [this] { AceptarClick(); });
     connect(BtCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
