@@ -34,6 +34,7 @@
 #include "gui/entries/entryutil.h"
 #include "gui/entries/reenumfrm.h"
 #include "gui/vouchers/comprofrm.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -68,12 +69,8 @@ QPixmap MarkPicture(int mark) {
 }
 
 QString Money(Amount a) {
-    // ",0.00;(,0.00)"
-    const bool neg = a < Amount();
-    QString digits = QString::fromStdString(a.abs().toString());
-    const int dot = int(digits.indexOf('.'));
-    for (int i = dot - 3; i > 0; i -= 3) digits.insert(i, ',');
-    return neg ? QStringLiteral("(%1)").arg(digits) : digits;
+    // negatives in parentheses
+    return a < Amount() ? QStringLiteral("(%1)").arg(AmountText(a.abs())) : AmountText(a);
 }
 
 // Changing an entry from the accounts browser's ledger tab: generic entries in the ledger
@@ -290,7 +287,7 @@ void TBrAsiFrm::Build() {
     ChImporte = new QCheckBox(QStringLiteral("Importe"), this);
     head->addWidget(ChImporte);
     EdImporte = new QLineEdit(this);
-    EdImporte->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), EdImporte));
+    MakeAmountField(EdImporte);
     EdImporte->setMaximumWidth(110);
     head->addWidget(EdImporte);
     main->addLayout(head);
@@ -340,9 +337,9 @@ void TBrAsiFrm::Build() {
     GridAsi->setContextMenuPolicy(Qt::CustomContextMenu);
     GridPases = new QTableView(split);
     pasesModel = new QStandardItemModel(0, 5, this);
-    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CODIGO"), QStringLiteral("CUENTA"),
-                                           QStringLiteral("DETALLE"), QStringLiteral("DEBITO"),
-                                           QStringLiteral("CREDITO")});
+    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("CUENTA"),
+                                           QStringLiteral("DETALLE"), QStringLiteral("DÉBITO"),
+                                           QStringLiteral("CRÉDITO")});
     GridPases->setModel(pasesModel);
     GridPases->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridPases->verticalHeader()->hide();
