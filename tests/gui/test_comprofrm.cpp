@@ -8,12 +8,14 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "app/context.h"
 #include "db/database.h"
+#include "gui/entries/brasifrm.h"
 #include "gui/vouchers/comprofrm.h"
 #include "gui/widgets/dialogs.h"
 #include "screenshot.h"
@@ -108,18 +110,18 @@ private slots:
         QVERIFY(f.RbModo[0]->isChecked());
         QVERIFY(!AmountField(f, 1)->isEnabled());  // mode 0: the Neto follows from the Total
         QVERIFY(AmountField(f, 12)->isEnabled());
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("21.00"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,00"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("21,00"));
         QVERIFY(!AmountField(f, 3)->isVisible());
-        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 121.00"));
-        QCOMPARE(f.LCredit->text(), QStringLiteral("Credit: 121.00"));
-        QCOMPARE(f.LDif->text(), QStringLiteral("Diferencia: 0.00"));
+        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 121,00"));
+        QCOMPARE(f.LCredit->text(), QStringLiteral("Credit: 121,00"));
+        QCOMPARE(f.LDif->text(), QStringLiteral("Diferencia: 0,00"));
         QVERIFY(f.BtCuenta[11]->text().contains(QStringLiteral("Distribuidora Norte")));
         f.resize(1280, 700);
         test::Screenshot(&f, QStringLiteral("comprofrm_compra"));
 
         emit AmountField(f, 12)->editingFinished();
-        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121,00"));
         f.AceptarClick();
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QVERIFY(f.storeResult().stored());
@@ -135,8 +137,14 @@ private slots:
     void hundredWithVatPutsTheCentOnTheVat() {
         TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
         TypePurchase(f, "1", "100");
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("82.64"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("17.36"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("82,64"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("17,36"));
+        // Thousands as they are written here.
+        AmountField(f, 12)->setText(QStringLiteral("1.500"));
+        f.Recalculate();
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("1.239,67"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("260,33"));
+        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 1.500,00"));
     }
 
     void validationsInTheirOrder() {
@@ -176,8 +184,8 @@ private slots:
         f.show();
         TypePurchase(f, "5", "-121");
         QVERIFY(dlg::last().startsWith(QStringLiteral("No se permiten importes negativos.")));
-        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121,00"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,00"));
         // After a click on the footnote the amounts stay as typed.
         dlg::clearShown();
         QTest::mouseClick(f.LNota, Qt::LeftButton);
@@ -201,8 +209,8 @@ private slots:
             QVERIFY(!AmountField(f, 12)->isEnabled());
             AmountField(f, 1)->setText(QStringLiteral("200"));
             f.Recalculate();
-            QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("42.00"));
-            QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("248.00"));  // 200 + 42 + 3 % perception
+            QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("42,00"));
+            QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("248,00"));  // 200 + 42 + 3 % perception
             f.AceptarClick();
             QCOMPARE(f.result(), int(QDialog::Accepted));
             if (round == 1) QCOMPARE(dlg::last(), QStringLiteral("Comprobante duplicado."));
@@ -235,7 +243,7 @@ private slots:
             AmountField(f, 12)->setText(QStringLiteral("242"));
             f.EdDetalle[11]->setText(QStringLiteral("cambiado"));
             f.Recalculate();
-            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200.00"));
+            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200,00"));
             test::Screenshot(&f, QStringLiteral("comprofrm_modificando"));
             f.BtAceptar->click();
         });
@@ -280,6 +288,66 @@ private slots:
         QCOMPARE(Int("select num from asientos where id = ?", {last}), Int("select max(num) from asientos"));
     }
 
+    void entriesBrowserCommandsOpenTheScreenAndComeBackToTheVoucher() {
+        ctx.settings.cbMesIdx = 0;
+        QMdiArea mdi;
+        gui::TBrAsiFrm* b = gui::TBrAsiFrm::Open(&mdi, ctx, gui::TBrAsiFrm::View::Compras);
+        int64_t stored = 0;
+        OnScreen([&](TComproForm& f) {
+            QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Compra"));
+            TypePurchase(f, "4321", "121");
+            f.BtAceptar->click();
+            stored = f.storeResult().entryId;
+            OnScreen([](TComproForm& next) { next.BtCancelar->click(); });
+        });
+        b->BtCompraClick();
+        QVERIFY(stored != 0);
+        QCOMPARE(b->currentId(), stored);
+        QCOMPARE(b->currentRow()->nfact, std::string("A 0001-00004321"));
+
+        OnScreen([](TComproForm& f) {
+            QCOMPARE(f.windowTitle(), QStringLiteral("Modificando Compra"));
+            AmountField(f, 12)->setText(QStringLiteral("242"));
+            f.BtAceptar->click();
+        });
+        b->BtModificarClick();
+        QCOMPARE(b->currentId(), stored);
+        QCOMPARE(b->currentRow()->import.toString(), std::string("242.00"));
+
+        OnScreen([](TComproForm& f) {
+            QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Compra"));
+            QCOMPARE(f.EdNumero->text(), QString());
+            f.BtCancelar->click();
+        });
+        b->BtDuplicarClick();
+        QCOMPARE(b->currentId(), stored);
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        b->parentWidget()->close();
+    }
+
+    void monthWarningWhenTheDateIsNotTheBrowsersMonth() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 4);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.EdFecha->setDate(QDate(2026, 3, 10));
+        f.EdFecha->setFocus();
+        QTest::keyClick(f.EdFecha, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.EdMes);
+        QCOMPARE(f.EdMes->text(), QStringLiteral("03/2026"));  // filled from the date on entering
+        dlg::pushAnswer(true);  // [Si]: back to the date, and asked again
+        QTest::keyClick(f.EdMes, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.EdFecha));
+        QVERIFY(dlg::last().startsWith(QStringLiteral("La fecha o el mes ingresados no corresponden al mes corriente.")));
+        dlg::clearShown();
+        dlg::pushAnswer(false);  // [No]: not asked again
+        f.EdLetra->setFocus();
+        QTRY_COMPARE(int(dlg::shown().size()), 1);
+        f.EdNumero->setFocus();
+        f.EdLetra->setFocus();
+        QTest::qWait(20);
+        QCOMPARE(int(dlg::shown().size()), 1);
+    }
+
     void keysMoveAndStore() {
         TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
         f.show();
@@ -294,8 +362,8 @@ private slots:
         // Up in the Total moves a centavo from the VAT to the Neto.
         AmountField(f, 12)->setFocus();
         QTest::keyClick(AmountField(f, 12), Qt::Key_Up);
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.01"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20.99"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,01"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20,99"));
         QTest::keyClick(AmountField(f, 12), Qt::Key_F12);
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
