@@ -43,8 +43,7 @@ TEST(ServerBackup, WritesThroughTheServerDuringTheBackupRestoreConsistent) {
     std::string archive;
     std::string backupError;
     try {
-        archive = CreateBackup(remote, test::ScratchDir("srvbk-out").string(), Date::fromYmd(2026, 12, 9),
-                               FindFirebirdTool("nbackup", ""));
+        archive = CreateBackup(remote, test::ScratchDir("srvbk-out").string(), Date::fromYmd(2026, 12, 9));
     } catch (const std::exception& e) {
         backupError = e.what();
     }
