@@ -1,7 +1,7 @@
 #include "db/companycheck.h"
 
 #include "db/database.h"
-#include "reports/reportrows.h"
+#include "reports/reportrows.h"  // FormatThousands
 
 namespace kesh::db {
 namespace {
@@ -26,12 +26,6 @@ IntegrityProblem collect(Transaction& tr, const char* what, const char* sql, Des
     return p;
 }
 
-// The sums of each entry's lines.
-constexpr const char* kLineSums =
-    "(select idasi, count(*) n, sum(id) s, sum(iif(dh = 'D', importe, 0)) deb, "
-    "        sum(iif(dh = 'D', 0, importe)) hab "
-    "   from pases group by idasi)";
-
 std::string entryName(const Statement& s) {
     return "ejercicio " + n(s.getInt("IDEJ")) + ", asiento " + n(s.getInt("NUM")) + " (id " +
            n(s.getInt("ID")) + ")";
@@ -48,28 +42,45 @@ std::vector<IntegrityProblem> CheckIntegrity(Transaction& tr) {
                               return "ejercicio " + n(s.getInt("IDEJ")) + ", asiento " +
                                      n(s.getInt("NUM")) + ": " + n(s.getInt("VECES")) + " veces";
                           }));
-    all.push_back(collect(
-        tr, "Asientos cuya huella (cantidad de pases, suma de claves, importe) no coincide con sus pases",
-        (std::string("select a.id, a.idej, a.num, coalesce(a.npas, 0) npas, coalesce(a.checksum, 0) chk, "
-                     "coalesce(a.importe, 0) imp, coalesce(p.n, 0) n, coalesce(p.s, 0) s, "
-                     "coalesce(p.deb, 0) deb "
-                     "from asientos a left join ") + kLineSums + " p on p.idasi = a.id "
-         "where coalesce(a.npas, 0) <> coalesce(p.n, 0) or coalesce(a.checksum, 0) <> coalesce(p.s, 0) "
-         "   or coalesce(a.importe, 0) <> coalesce(p.deb, 0) "
-         "order by a.idej, a.num, a.id").c_str(),
-        [](const Statement& s) {
-            return entryName(s) + ": dice " + n(s.getInt("NPAS")) + " pases, suma " + n(s.getInt("CHK")) +
-                   ", importe " + FormatThousands(s.getAmount("IMP")) + "; tiene " + n(s.getInt("N")) +
-                   " pases, suma " + n(s.getInt("S")) + ", importe " + FormatThousands(s.getAmount("DEB"));
-        }));
-    all.push_back(collect(
-        tr, "Asientos cuyo debe no es igual a su haber",
-        (std::string("select a.id, a.idej, a.num, p.deb, p.hab from asientos a join ") + kLineSums +
-         " p on p.idasi = a.id where p.deb <> p.hab order by a.idej, a.num, a.id").c_str(),
-        [](const Statement& s) {
-            return entryName(s) + ": debe " + FormatThousands(s.getAmount("DEB")) + ", haber " +
-                   FormatThousands(s.getAmount("HAB"));
-        }));
+    {
+        // One pass over the entries joined to their lines (an aggregate joined as a derived
+        // table is computed again for every entry: minutes on a large book).
+        IntegrityProblem fingerprint, unbalanced;
+        fingerprint.what =
+            "Asientos cuya huella (cantidad de pases, suma de claves, importe) no coincide con sus pases";
+        unbalanced.what = "Asientos cuyo debe no es igual a su haber";
+        Statement s = tr.prepare(
+            "select a.id, a.idej, a.num, coalesce(a.npas, 0) npas, coalesce(a.checksum, 0) chk, "
+            "       coalesce(a.importe, 0) imp, count(p.id) n, coalesce(sum(p.id), 0) s, "
+            "       coalesce(sum(iif(p.dh = 'D', p.importe, 0)), 0) deb, "
+            "       coalesce(sum(iif(p.dh = 'D', 0, p.importe)), 0) hab "
+            "from asientos a left join pases p on p.idasi = a.id "
+            "group by a.id, a.idej, a.num, a.npas, a.checksum, a.importe "
+            "having coalesce(a.npas, 0) <> count(p.id) or coalesce(a.checksum, 0) <> coalesce(sum(p.id), 0) "
+            "    or coalesce(a.importe, 0) <> coalesce(sum(iif(p.dh = 'D', p.importe, 0)), 0) "
+            "    or coalesce(sum(iif(p.dh = 'D', p.importe, 0)), 0) <> coalesce(sum(iif(p.dh = 'D', 0, p.importe)), 0) "
+            "order by a.idej, a.num, a.id");
+        s.open();
+        while (s.next()) {
+            const Amount deb = s.getAmount("DEB"), hab = s.getAmount("HAB");
+            if (s.getInt("NPAS") != s.getInt("N") || s.getInt("CHK") != s.getInt("S") || s.getAmount("IMP") != deb) {
+                if (fingerprint.examples.size() < kExamples)
+                    fingerprint.examples.push_back(
+                        entryName(s) + ": dice " + n(s.getInt("NPAS")) + " pases, suma " + n(s.getInt("CHK")) +
+                        ", importe " + FormatThousands(s.getAmount("IMP")) + "; tiene " + n(s.getInt("N")) +
+                        " pases, suma " + n(s.getInt("S")) + ", importe " + FormatThousands(deb));
+                ++fingerprint.count;
+            }
+            if (deb != hab) {
+                if (unbalanced.examples.size() < kExamples)
+                    unbalanced.examples.push_back(entryName(s) + ": debe " + FormatThousands(deb) + ", haber " +
+                                                  FormatThousands(hab));
+                ++unbalanced.count;
+            }
+        }
+        all.push_back(std::move(fingerprint));
+        all.push_back(std::move(unbalanced));
+    }
     all.push_back(collect(tr, "Pases sin asiento",
                           "select p.id, p.idasi, p.idej, p.cod, p.dh, p.importe from pases p "
                           "where not exists (select 1 from asientos a where a.id = p.idasi) "
@@ -80,26 +91,25 @@ std::vector<IntegrityProblem> CheckIntegrity(Transaction& tr) {
                                      ", cuenta " + s.getText("COD") + ", " + s.getText("DH") + " " +
                                      FormatThousands(s.getAmount("IMPORTE")) + ")";
                           }));
-    {
-        IntegrityProblem p;
-        p.what = "Saldos mensuales (saldosmes) que no coinciden con los pases";
-        for (const reports::BalanceDrift& d : reports::CheckMonthlyBalances(tr)) {
-            ++p.count;
-            if (p.examples.size() < kExamples) {
-                const int mes = d.mes;
-                // mes counts months from January 1900 = 1; 0 is "without date".
-                const std::string month =
-                    mes <= 0 ? std::string("sin fecha")
-                             : n((mes - 1) % 12 + 1) + "/" + n(1900 + (mes - 1) / 12);
-                p.examples.push_back("ejercicio " + n(d.idej) + ", cuenta " + d.cod + ", mes " + month +
-                                     ": pases " + FormatThousands(d.debeLineas) + " / " +
-                                     FormatThousands(d.haberLineas) + ", saldosmes " +
-                                     FormatThousands(d.debeSaldos) + " / " +
-                                     FormatThousands(d.haberSaldos));
-            }
-        }
-        all.push_back(std::move(p));
-    }
+    all.push_back(collect(
+        tr, "Saldos mensuales (saldosmes) que no coinciden con los pases",
+        // Both sides in one sorted pass; a full join of the two sums was quadratic.
+        "select idej, cod, mes, sum(dl) dl, sum(hl) hl, sum(ds) ds, sum(hs) hs from ("
+        "  select idej, cod, coalesce(f_mes(fecha), 0) mes, iif(dh = 'D', importe, 0) dl, "
+        "         iif(dh = 'D', 0, importe) hl, cast(0 as numeric(18, 2)) ds, cast(0 as numeric(18, 2)) hs "
+        "    from pases "
+        "  union all "
+        "  select idej, cod, mes, 0, 0, debe, haber from saldosmes) "
+        "group by 1, 2, 3 having sum(dl) <> sum(ds) or sum(hl) <> sum(hs) order by 1, 2, 3",
+        [](const Statement& s) {
+            // mes counts months from January 1900 = 1; 0 is "without date".
+            const int64_t mes = s.getInt("MES");
+            const std::string month =
+                mes <= 0 ? std::string("sin fecha") : n((mes - 1) % 12 + 1) + "/" + n(1900 + (mes - 1) / 12);
+            return "ejercicio " + n(s.getInt("IDEJ")) + ", cuenta " + s.getText("COD") + ", mes " + month +
+                   ": pases " + FormatThousands(s.getAmount("DL")) + " / " + FormatThousands(s.getAmount("HL")) +
+                   ", saldosmes " + FormatThousands(s.getAmount("DS")) + " / " + FormatThousands(s.getAmount("HS"));
+        }));
     std::vector<IntegrityProblem> found;
     for (auto& p : all)
         if (p.count > 0) found.push_back(std::move(p));
