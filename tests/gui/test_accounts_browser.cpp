@@ -30,6 +30,7 @@
 #include "gui/accounts/procesosfrm.h"
 #include "gui/accounts/rangoctasfrm.h"
 #include "gui/widgets/dialogs.h"
+#include "screenshot.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
@@ -432,6 +433,52 @@ private slots:
         });
         TProcesosFrm fromMenu(ctx, false);
         QVERIFY(!fromMenu.GbIds->isVisibleTo(&fromMenu));
+    }
+
+    // The company check reports a clean company with the closing notice and a damaged one as a
+    // failure; a process that fails is named with its reason and no "terminado" is shown.
+    void usefulProcessesCheckTheCompanyAndNameWhatFailed() {
+        AppContext ctx = MakeContext("procesos-check");
+        // The fixture writes its entry by SQL: give it the fingerprint the editor would.
+        db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+            tr.execute("update asientos a set npas = 2, importe = 1500.25, "
+                       "checksum = (select sum(id) from pases p where p.idasi = a.id)");
+        });
+        DS::clearShown();
+        {
+            TProcesosFrm dlg(ctx, true);
+            dlg.ChVerificar->setChecked(true);
+            dlg.show();
+            test::Screenshot(&dlg, QStringLiteral("procesos-utiles"));
+            dlg.BtAceptarClick();
+            QCOMPARE(DS::last(), QString::fromUtf8("Proceso(s) terminado(s)\n"
+                                                   "La verificación no encontró problemas en la empresa."));
+        }
+        db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+            tr.execute("insert into asientos (idej, num, fecha, descrip) "
+                       "select idej, num, fecha, 'Copia' from asientos");
+        });
+        {
+            TProcesosFrm dlg(ctx, false);
+            dlg.ChVerificar->setChecked(true);
+            dlg.ChRecalc->setChecked(true);
+            dlg.BtAceptarClick();
+            QVERIFY(!DS::last().contains(QStringLiteral("terminado")));
+            QVERIFY2(DS::last().contains(QString::fromUtf8("Falló «Verificar la integridad de la empresa»")), qPrintable(DS::last()));
+            QVERIFY(DS::last().contains(QString::fromUtf8("Números de asiento repetidos")));
+            QVERIFY(!DS::last().contains(QString::fromUtf8("Falló «Recalcular")));
+        }
+        AppContext gone = ctx;
+        gone.companyPath = (test::ScratchDir("procesos-gone") / "no-existe.vrn").string();
+        DS::clearShown();
+        TProcesosFrm dlg(gone, false);
+        dlg.ChRecalc->setChecked(true);
+        dlg.ChTipoOper->setChecked(true);
+        dlg.BtAceptarClick();
+        QCOMPARE(DS::shown().size(), size_t(1));
+        QVERIFY(DS::last().contains(QString::fromUtf8("Falló «Recalcular Saldos del Balance»: ")));
+        QVERIFY(DS::last().contains(QString::fromUtf8("Falló «Asignar Tipo de Operación a Comprobantes»: ")));
+        QVERIFY(!DS::last().contains(QStringLiteral("terminado")));
     }
 };
 

@@ -830,7 +830,7 @@ void TMenuFrm::takeDailyCopy() {
         delete w;
     }
     db0_.reset();
-    if (!ctx_.companyPath.empty()) TakeDailyCopy(ctx_.appDir, ctx_.companyPath, Clock::today(), ctx_.settings.FirebirdDir);
+    if (!ctx_.companyPath.empty()) TakeDailyCopy(ctx_.appDir, ctx_.companyPath, Clock::today());
 }
 
 // ---------------------------------------------------------------- menu commands
@@ -924,7 +924,7 @@ void TMenuFrm::DiscontinuidadClick() { enConstruccion(); }
 void TMenuFrm::CopiarDatosClick() { if (CheckLevel(level::kCopiarDatos)) enConstruccion(); }
 void TMenuFrm::ActualizarBasesClick() {
     TActualizarBasesFrm f(
-        ctx_.appDir, ctx_.settings.FirebirdDir, [this] { if (db0_) db0_->close(); },
+        ctx_.appDir, InstalledFilesDir(ProgramDir()), [this] { if (db0_) db0_->close(); },
         [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); }, this);
     f.exec();
 }
