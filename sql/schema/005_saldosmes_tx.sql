@@ -69,13 +69,14 @@ begin
   end
 end^
 
+/* The rows are deleted as well as moved: a commit retaining keeps them otherwise, and the
+   next commit would move them again. */
 create or alter trigger saldosmes_commit active on transaction commit position 0 as
 begin
   if (exists (select 1 from saldosmes_tx)) then
   begin
     insert into saldosmes (idej, cod, mes, debe, haber)
       select idej, cod, mes, debe, haber from saldosmes_tx where debe <> 0 or haber <> 0;
-    /* A commit retaining keeps the table's rows: they are in saldosmes now. */
     delete from saldosmes_tx;
   end
 end^
