@@ -230,6 +230,23 @@ int main(int argc, char** argv) {
                 }));
             }
             Report("guardar un asiento de 4 pases", Stats(ts), std::to_string(saves) + " guardados");
+            // The same save on a connection opened once: the statements, the triggers and the
+            // commit, without what attaching costs (which a pool of connections takes away).
+            std::vector<double> tw;
+            db::Connection conn = db::Connection::open(dsn);
+            for (int i = 0; i < saves; ++i) {
+                entries::GridEntry e;
+                e.fecha = ej.fech1.addDays((i * 7) % 300);
+                e.descrip = "Asiento de prueba de velocidad, conexión abierta " + std::to_string(i);
+                Amount a = Amount::fromCents(20000 + i), b = Amount::fromCents(3500 + i);
+                e.lines = {{codes[0], "", a, {}}, {codes[1], "", b, {}}, {codes[2], "", {}, a}, {codes[3], "", {}, b}};
+                tw.push_back(Time([&] {
+                    db::Transaction tr = conn.begin();
+                    if (!entries::SaveGridEntry(tr, ej, e).ok) throw db::DbError("no se guardó");
+                    tr.commit();
+                }));
+            }
+            Report("  el mismo, con la conexión ya abierta", Stats(tw), std::to_string(saves) + " guardados");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "entries_bench: %s\n", e.what());
