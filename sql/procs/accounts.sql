@@ -150,7 +150,7 @@ begin
   if (ej = 0) then exit;
 
   nsub = 0;
-  /* saldosmes_tx: sums of this transaction's own lines, not committed yet (schema 005). */
+  /* saldosmes_tx: sums of this transaction's own lines, not committed yet (schema 007). */
   for select cod, sum(debe), sum(haber)
         from (select cod, debe, haber from saldosmes where idej = :ej
               union all

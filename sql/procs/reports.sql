@@ -349,7 +349,7 @@ declare variable corrido numeric(18,2);
 begin
   cod = null;
   empezada = 0;
-  /* saldosmes_tx: the pairs this transaction itself wrote lines to (schema 005). */
+  /* saldosmes_tx: the pairs this transaction itself wrote lines to (schema 007). */
   for select s.cod, s.mes
         from (select cod, mes from saldosmes
               union all
@@ -470,7 +470,7 @@ begin
     where s.mes between :m1 and :m2 and s.cod starting with :cod
       and f_ejsel(:idej, s.idej) = 1
     into :debe, :haber;
-  /* What this transaction itself wrote and has not committed yet (schema 005). */
+  /* What this transaction itself wrote and has not committed yet (schema 007). */
   select coalesce(sum(t.debe), 0), coalesce(sum(t.haber), 0) from saldosmes_tx t
     where t.mes between :m1 and :m2 and t.cod starting with :cod
       and f_ejsel(:idej, t.idej) = 1

@@ -1,5 +1,5 @@
 /*
- * Schema version 5: the per-month sums get one row per (year, account, month) a transaction
+ * Schema version 7: the per-month sums get one row per (year, account, month) a transaction
  * touched, written when it commits, instead of one row per line written; and renumbering
  * gets a list of its own (reenum_tx, see pReenum).
  *
