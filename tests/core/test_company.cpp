@@ -31,9 +31,11 @@ TEST(Company, FileNameRule) {
         const char* file;
     };
     const Case cases[] = {
-        {"Perez & Hijos S.A.", "perez&hijossa"},
-        {"Ñandú (Norte) #2 - 50% + IVA", "ñandú(norte)#2-50%+iva"},
-        {"O'Brien/López: \"SRL\"", "obrienlópezsrl"},
+        {"Pérez & Hijos S.A.", "perezhijossa"},
+        {"Perez & Hijos S.A.", "perezhijossa"},
+        {"Ñandú (Norte) #2 - 50% + IVA", "nandunorte250iva"},
+        {"O'Brien/López: \"SRL\"", "obrienlopezsrl"},
+        {"Çağrı Straße ÆØ × ÷", "carstrasseaeo"},
         {"...", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CompanyFileName(c.name), c.file) << c.name;

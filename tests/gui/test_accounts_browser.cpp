@@ -16,6 +16,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "screenshot.h"
 #include "accounts/codes.h"
 #include "accounts/lookups.h"
 #include "accounts/standardchart.h"
@@ -109,6 +110,9 @@ private slots:
                  QString("1.500,25"));
         QCOMPARE(m->index(row, gui::AccountListModel::ColSaldo).data().toString(),
                  QString("1.500,25 D"));
+        br.resize(1366, 700);
+        br.show();
+        kesh::test::Screenshot(&br, QStringLiteral("cuentas_importes"));
         QVERIFY(br.PositionOn("3.1.1.1"));
         QCOMPARE(m->index(br.Grid->currentIndex().row(), gui::AccountListModel::ColSaldo)
                      .data().toString(),
@@ -298,6 +302,7 @@ private slots:
         ctx.companyData.nivel = 4;
         TEdCta2Frm ed(ctx);
         ed.SetupAdd("", true);
+        QVERIFY(ed.BtAceptar->isDefault());  // Enter in any field saves
         for (QChar c : QString("1.1"))
             QVERIFY(ed.TypeCodeKey(c));
         QVERIFY(!ed.TypeCodeKey('a'));

@@ -38,6 +38,14 @@ void TypeInto(TEdAsiFrm& ed, int row, int col, const QString& text) {
     ed.Grid->finishEditing();
 }
 
+// The add form shown on 10/03/2026 with its description; `saved` gets the id of each save.
+void StartAddForm(TEdAsiFrm& ed, int64_t& saved, const QString& descrip) {
+    ed.onSaved = [&saved](int64_t id) { saved = id; };
+    ed.show();
+    ed.EdFecha->setDate(QDate(2026, 3, 10));
+    ed.EdDescrip->setText(descrip);
+}
+
 int64_t Count(const EntriesCompany& co, const char* sql) {
     return db::WithTransaction(co.dsn, [&](db::Transaction& tr) { return tr.queryInt(sql); });
 }
@@ -103,10 +111,7 @@ private slots:
         AppContext ctx = co.Context();
         TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
         int64_t saved = 0;
-        ed.onSaved = [&](int64_t id) { saved = id; };
-        ed.show();
-        ed.EdFecha->setDate(QDate(2026, 3, 10));
-        ed.EdDescrip->setText(QStringLiteral("Importes tipeados"));
+        StartAddForm(ed, saved, QStringLiteral("Importes tipeados"));
         struct Case { const char* typed; int64_t cents; const char* shown; };
         const Case cases[] = {
             {"1.500", 150000, "1.500,00"},     {"1.500,5", 150050, "1.500,50"},
@@ -150,6 +155,8 @@ private slots:
             QCOMPARE(ed.Grid->item(r, TEdAsiFrm::ColDebito)->text(), QString::fromLatin1(cases[r].shown));
         QCOMPARE(ed.Grid->item(n, TEdAsiFrm::ColDebito)->text(), QStringLiteral("99,50"));
         QCOMPARE(ed.LDebe->text(), QString::fromStdString(FormatAmount(Amount::fromCents(total))));
+        ed.resize(1000, 460);
+        kesh::test::Screenshot(&ed, QStringLiteral("asiento_importes"));
         ed.BtnOkClick();
         QVERIFY2(saved != 0, qPrintable(DialogScript::last()));
         std::vector<int64_t> stored;
@@ -169,10 +176,7 @@ private slots:
         AppContext ctx = co.Context();
         TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
         int64_t saved = 0;
-        ed.onSaved = [&](int64_t id) { saved = id; };
-        ed.show();
-        ed.EdFecha->setDate(QDate(2026, 3, 10));
-        ed.EdDescrip->setText(QStringLiteral("Cobro en efectivo"));
+        StartAddForm(ed, saved, QStringLiteral("Cobro en efectivo"));
         TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> COMENTARIO
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> DEBITO
@@ -424,6 +428,16 @@ private slots:
         }
         ctx.userLevel = 1;
         TBorrarAsiFrm dlg(ctx);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        // Up and Down move between the fields instead of changing the date under the cursor.
+        dlg.EdDesde->setFocus();
+        const QDate from = dlg.EdDesde->date();
+        QTest::keyClick(dlg.EdDesde, Qt::Key_Down);
+        QVERIFY(dlg.EdHasta->hasFocus());
+        QCOMPARE(dlg.EdDesde->date(), from);
+        QTest::keyClick(dlg.EdHasta, Qt::Key_Up);
+        QVERIFY(dlg.EdDesde->hasFocus());
         dlg.EdDesde->setDate(QDate(2026, 5, 2));
         dlg.EdHasta->setDate(QDate(2026, 5, 2));
         DialogScript::pushAnswer(true);

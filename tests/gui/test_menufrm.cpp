@@ -214,15 +214,16 @@ void TestMenuFrm::levelChecksOnNuevaAndUsuarios() {
 void TestMenuFrm::createCompanyAndReopenAfterRestart() {
     Install in("gui_create");
     const QString name = QStringLiteral("O'Hara & Pérez S.A.");
-    const std::string expected = DataDir(in.app()) + "/ohara&pérezsa.vrn";
+    const std::string expected = DataDir(in.app()) + "/oharaperezsa.vrn";
     {
         TMenuFrm w;
         QVERIFY(w.Startup());
         WhenModal<TNuevaEmpresaFrm>([name](TNuevaEmpresaFrm* dlg) {
             FillNewCompany(dlg, name, true);
-            QCOMPARE(dlg->EdArchivo->text(), QStringLiteral("ohara&pérezsa"));
+            QCOMPARE(dlg->EdArchivo->text(), QStringLiteral("oharaperezsa"));
             QVERIFY(dlg->BtnOk->isEnabled());
-            dlg->BtnOk->click();
+            // Enter in a field creates the company: it is "Aceptar", never the logo chooser.
+            QTest::keyClick(dlg->fields.edit(&CompanyData::domicilio), Qt::Key_Return);
         });
         w.actNueva->trigger();
         QCOMPARE(w.context().companyPath, expected);

@@ -22,6 +22,7 @@
 #include "gui/yearend/respaldo.h"
 #include "support/testsupport.h"
 #include "support/yearendfixture.h"
+#include "screenshot.h"
 
 using namespace kesh;
 using namespace kesh::gui;
@@ -93,6 +94,11 @@ private slots:
         QCOMPARE(f.LCodResul->text(), QStringLiteral("3.2        Resultado del ejercicio"));
         f.ChRefun->setChecked(true);
         QVERIFY(f.LCodGP->isEnabled() && f.EdFechaRefun->isEnabled());
+        // The account choosers are buttons a user sees as such, with their whole text.
+        QVERIFY(!f.LCodGP->isFlat() && !f.LCodResul->isFlat());
+        f.show();
+        QVERIFY(f.LCodGP->fontMetrics().horizontalAdvance(f.LCodGP->text()) < f.LCodGP->width());
+        kesh::test::Screenshot(&f, QStringLiteral("cierre"));
         f.ChRefun->setChecked(false);
         f.BtnOk->click();
         QCOMPARE(reopened, 0);

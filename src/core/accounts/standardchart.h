@@ -11,10 +11,10 @@
 namespace kesh {
 
 inline constexpr const char* kStandardChartQuestion =
-    "Desea que se genere en forma automática un plan de cuentas estandar con las cuentas "
+    "¿Desea que se genere en forma automática un plan de cuentas estándar con las cuentas "
     "mínimas necesarias para Compras y Ventas?";
 inline constexpr const char* kStandardChartOnlyAtStart =
-    "esta opción solo está disponible al iniciar una nueva empresa y antes de crear cuentas "
+    "Esta opción solo está disponible al iniciar una nueva empresa y antes de crear cuentas "
     "manualmente. Si lo desea puede borrar las cuentas creadas e intentarlo nuevamente";
 
 // Whether the offer is made: fewer than 2 accounts, and forced or nasiclase = 1.

@@ -239,13 +239,30 @@ bool IsFileNameChar(char32_t c) {
     }
 }
 
+namespace {
+
+// The plain letters of an accented Latin-1 letter ("é" e, "Ñ" n, "ß" ss); "" for a sign.
+const char* PlainLetters(char32_t c) {
+    if (c < 192 || c > 255) return "";
+    static const char* const table[64] = {
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "",  "o", "u", "u", "u", "u", "y", "",  "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "",  "o", "u", "u", "u", "u", "y", "",  "y"};
+    return table[c - 192];
+}
+
+} // namespace
+
 std::string CompanyFileName(const std::string& companyName) {
     std::string out;
     for (size_t i = 0; i < companyName.size();) {
         const char32_t c = nextChar(companyName, i);
-        if (IsFileNameChar(c)) appendUtf8(out, c);
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) out += char(c);
+        else if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
+        else out += PlainLetters(c);
     }
-    return LowerText(out);
+    return out;
 }
 
 std::string CompanyFilePath(const std::string& folder, const std::string& fileName) {

@@ -512,7 +512,7 @@ void TBrCtasFrm::loadPartyData(const AccountListRow& row) {
     }
     const QString porib = QString::number(p.porib / 100.0, 'f', 2);
     QStringList lines = {
-        "CODIGO: " + Q(row.cod),
+        "CÓDIGO: " + Q(row.cod),
         "NOMBRE: " + Q(row.cuenta),
         "DOMICILIO: " + Q(p.dom),
         "COD.POSTAL: " + Q(p.cp),
@@ -527,7 +527,7 @@ void TBrCtasFrm::loadPartyData(const AccountListRow& row) {
         "E-Mail: " + Q(p.email),
         QString::fromUtf8("Página Web: ") + Q(p.web),
         QString::fromUtf8("Modo cálculo: ") + QString::number(p.calc),
-        QString::fromUtf8("Indice Aj. ") + QString::number(row.aju),
+        QString::fromUtf8("Índice Aj. ") + QString::number(row.aju),
         "Conceptos: " + Q(PartyConceptsText(p.activ, p.deha)),
     };
     LDatos->setText(lines.join('\n'));

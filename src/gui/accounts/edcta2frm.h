@@ -42,7 +42,7 @@ public:
     void BtAceptarClick();
     void LCodigoClick();       // click on "Código :": the code becomes editable
     void LPathDblClick();      // double click on the path: the kind choice is enabled
-    void LAjusteDblClick();    // double click on "Indice ajuste :": "Quitar Nivel" appears
+    void LAjusteDblClick();    // double click on "Índice ajuste :": "Quitar Nivel" appears
     void BtQuitarNivelClick();
     // Types one key at the end of the code field under the keyboard rules; false when it is
     // discarded.

@@ -39,7 +39,7 @@ TProcesosFrm::TProcesosFrm(AppContext& ctx, bool withTokens, QWidget* parent)
     ChGenIds = new QCheckBox(QString::fromUtf8("Generar IDs para Búsqueda Rápida de Cuentas"), GbIds);
     gl->addWidget(ChGenIds);
     auto* nl = new QHBoxLayout;
-    nl->addWidget(new QLabel("Numero inicial:", GbIds));
+    nl->addWidget(new QLabel("Número inicial:", GbIds));
     EdNumIni = new QLineEdit("1", GbIds);
     EdNumIni->setValidator(new QIntValidator(0, 99999, EdNumIni));
     EdNumIni->setMaximumWidth(80);
@@ -70,7 +70,7 @@ TProcesosFrm::TProcesosFrm(AppContext& ctx, bool withTokens, QWidget* parent)
     ChTipoOper = new QCheckBox(QString::fromUtf8("Asignar Tipo de Operación a Comprobantes"), this);
     l->addWidget(ChTipoOper);
     l->addWidget(Note("Este procedimiento revisa los comprobantes y cuando encuentra alguno que "
-                      "no tenga asignado el tipo de operación, le asigna el tipo estandar "
+                      "no tenga asignado el tipo de operación, le asigna el tipo estándar "
                       "establecido en el Cliente/Proveedor.",
                       this));
 

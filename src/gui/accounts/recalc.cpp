@@ -29,7 +29,7 @@ int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn) {
     }
     wait.hide();
     const std::string message = BalanceUpdatedMessage(count);
-    if (!message.empty()) ShowNotice(parent, QString::fromStdString(message));
+    if (!message.empty()) ShowStatus(parent, QString::fromStdString(message));
     return count;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The balance recalculation as every caller runs it: a "Espere por favor..." window reading
 // "Recalculando saldos del balance...", pGenBalance on a per-operation connection, then
-// "se actualizaron N registros del balance." when N > 0. A database error is shown.
+// "se actualizaron N registros del balance." on the status bar when N > 0. A database error
+// is shown.
 
 class QWidget;
 

@@ -142,6 +142,23 @@ db::Connection& TMenuFrm::mainConnection() {
     return *db0_;
 }
 
+namespace {
+
+// Wide enough for every caption and value of the panel on one line (the company's name,
+// address and e-mail, the year caption, the year list), never below the width for the
+// screen and never above a third of it.
+int FittedPanelWidth(QWidget* panel, int screenW) {
+    int w = 0;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        if (!l->text().isEmpty()) w = std::max(w, l->fontMetrics().horizontalAdvance(l->text()) + 24);
+    for (QListWidget* list : panel->findChildren<QListWidget*>())
+        for (int i = 0; i < list->count(); ++i)
+            w = std::max(w, list->fontMetrics().horizontalAdvance(list->item(i)->text()) + 48);
+    return std::min(std::max(w, TMenuFrm::LeftPanelWidth(screenW)), std::max(screenW / 3, 140));
+}
+
+} // namespace
+
 int TMenuFrm::LeftPanelWidth(int screenWidth) {
     if (screenWidth <= 1000) return 140;
     return 140 + static_cast<int>((std::min(screenWidth, 1500) - 1000) * 0.15);
@@ -325,7 +342,7 @@ void TMenuFrm::buildLeftPanel() {
 
     LCurrEj = new QLabel;
     LCurrEj->setObjectName(QStringLiteral("LCurrEj"));
-    LCurrEj->setWordWrap(true);
+    LCurrEj->setWordWrap(false);
     yl->addWidget(LCurrEj);
 
     EjList = new QListWidget;
@@ -430,8 +447,8 @@ void TMenuFrm::buildLeftPanel() {
     addValue("Empresa:", &CompanyData::nombre);
     addValue("Domicilio", &CompanyData::domicilio);
     addValue("Localidad", &CompanyData::ciudad);
-    addValue("Cod.Postal", &CompanyData::codpostal);
-    addValue("Telefono", &CompanyData::telefonos);
+    addValue("Cód.Postal", &CompanyData::codpostal);
+    addValue("Teléfono", &CompanyData::telefonos);
     sucValue_ = addValue("Suc", nullptr);
     addValue("Cuit", &CompanyData::cuit);
     addValue("Ing.Brutos", &CompanyData::ingbrut);
@@ -545,6 +562,7 @@ bool TMenuFrm::OpenCompanyKeeping(int yearId) {
     ctx_.reportRange = st.range;
     fillYearList();
     fillCompanyPanel();
+    if (pLeft->isVisibleTo(this) && BtnLat->isChecked()) ApplyLeftPanelWidth();  // fit the new texts
 
     ctx_.currentEj = FiscalYear{};
     int row = 0;
@@ -735,7 +753,7 @@ void TMenuFrm::BtBorrarClick() {
             ShowMessage(this, QString::fromUtf8(db::kYearHasEntries));
             return;
         }
-        if (!AskYesNo(this, QStringLiteral("Quiere borrar el ejercicio [%1]?").arg(item->text())))
+        if (!AskYesNo(this, QStringLiteral("¿Quiere borrar el ejercicio [%1]?").arg(item->text())))
             return;
         if (!db::DeleteFiscalYear(tr, id)) {
             ShowMessage(this, QString::fromUtf8(db::kYearHasEntries));
@@ -774,12 +792,13 @@ void TMenuFrm::setLeftWidth(int w) {
 }
 
 void TMenuFrm::ApplyLeftPanelWidth() {
-    setLeftWidth(BtnLat->isChecked() ? LeftPanelWidth(screenWidth(this)) : 1);
+    setLeftWidth(BtnLat->isChecked() ? FittedPanelWidth(pLeft, screenWidth(this)) : 1);
 }
 
 void TMenuFrm::ToggleLeftPanel() {
     const bool open = pLeft->isVisible() && pLeft->width() > 4;
-    setLeftWidth(open ? 1 : 150);
+    // Reopened at the width that shows its texts whole.
+    setLeftWidth(open ? 1 : FittedPanelWidth(pLeft, screenWidth(this)));
 }
 
 void TMenuFrm::closeEvent(QCloseEvent* e) {

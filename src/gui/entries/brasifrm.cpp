@@ -333,6 +333,8 @@ void TBrAsiFrm::Build() {
     GridAsi->setColumnWidth(TEntryListModel::ColDescrip, 320);
     GridAsi->setColumnWidth(TEntryListModel::ColImporte, 120);
     GridAsi->setColumnWidth(TEntryListModel::ColAp, 30);
+    // A wider window gives its room to the description.
+    GridAsi->horizontalHeader()->setSectionResizeMode(TEntryListModel::ColDescrip, QHeaderView::Stretch);
     GridAsi->installEventFilter(this);
     GridAsi->setContextMenuPolicy(Qt::CustomContextMenu);
     GridPases = new QTableView(split);
@@ -345,6 +347,9 @@ void TBrAsiFrm::Build() {
     GridPases->verticalHeader()->hide();
     GridPases->setColumnWidth(1, 280);
     GridPases->setColumnWidth(2, 200);
+    GridPases->setColumnWidth(3, 120);
+    GridPases->setColumnWidth(4, 120);
+    GridPases->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     main->addWidget(split, 1);

@@ -169,6 +169,8 @@ void TEdAsiFrm::Build() {
     Grid->setColumnWidth(ColComentario, 180);
     Grid->setColumnWidth(ColDebito, 115);
     Grid->setColumnWidth(ColCredito, 115);
+    // A wider window gives its room to the account's name.
+    Grid->horizontalHeader()->setSectionResizeMode(ColCuenta, QHeaderView::Stretch);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                           QAbstractItemView::EditKeyPressed);

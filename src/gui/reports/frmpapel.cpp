@@ -117,9 +117,9 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     EdMargenInf = Spin(opt, 0, 200);
     EdMargenIzq = Spin(opt, 0, 200);
     EdMargenDer = Spin(opt, 0, 200);
-    CheckNumerar = new QCheckBox(QStringLiteral("Numerar páginas co- \nmenzando con el Nº"), opt);
+    CheckNumerar = new QCheckBox(QStringLiteral("Numerar páginas comenzando con el Nº"), opt);
     EdPagina = Spin(opt, 0, 999999);
-    CheckPuntos = new QCheckBox(QStringLiteral("Insertar linea punteada entre lineas"), opt);
+    CheckPuntos = new QCheckBox(QStringLiteral("Insertar línea punteada entre líneas"), opt);
     CheckFecha = new QCheckBox(QStringLiteral("Imprimir fecha y hora de impresión"), opt);
     CheckLogo = new QCheckBox(QStringLiteral("Imprimir logo de la Empresa"), opt);
     EdInterlin = Spin(opt, 9, 25);
@@ -140,7 +140,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     auto* mf = new QFormLayout(margins);
     mf->addRow(QStringLiteral("Superior"), EdMargensup);
     mf->addRow(QStringLiteral("Inferior"), EdMargenInf);
-    mf->addRow(QStringLiteral("Izquier"), EdMargenIzq);
+    mf->addRow(QStringLiteral("Izquierda"), EdMargenIzq);
     mf->addRow(QStringLiteral("Derecho"), EdMargenDer);
     auto* checks = new QGridLayout;
     checks->addWidget(CheckNumerar, 0, 0);
@@ -148,7 +148,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     checks->addWidget(CheckPuntos, 1, 0, 1, 2);
     checks->addWidget(CheckFecha, 2, 0, 1, 2);
     checks->addWidget(CheckLogo, 3, 0, 1, 2);
-    checks->addWidget(new QLabel(QStringLiteral("Separación de lineas (9 - 25)"), opt), 4, 0);
+    checks->addWidget(new QLabel(QStringLiteral("Separación de líneas (9 - 25)"), opt), 4, 0);
     checks->addWidget(EdInterlin, 4, 1);
     auto* ol = new QGridLayout(opt);
     ol->addLayout(texts, 0, 0, 1, 2);

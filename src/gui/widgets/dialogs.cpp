@@ -1,6 +1,9 @@
 #include "gui/widgets/dialogs.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QPushButton>
 
 namespace kesh::gui {
@@ -29,9 +32,9 @@ bool AskYesNo(QWidget* parent, const QString& message) {
         script().answers.pop_front();
         return a;
     }
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Atención!"), message, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, QStringLiteral("¡Atención!"), message, QMessageBox::NoButton,
                     parent);
-    QPushButton* yes = box.addButton(QStringLiteral("Si"), QMessageBox::YesRole);
+    QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
     box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.exec();
@@ -40,7 +43,7 @@ bool AskYesNo(QWidget* parent, const QString& message) {
 
 void ShowNotice(QWidget* parent, const QString& message) {
     if (record(message)) return;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Atención!"), message,
+    QMessageBox box(QMessageBox::Information, QStringLiteral("¡Atención!"), message,
                     QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.exec();
@@ -54,6 +57,15 @@ void ShowMessage(QWidget* parent, const QString& message) {
 void ShowError(QWidget* parent, const QString& message) {
     if (record(message)) return;
     QMessageBox::critical(parent, QStringLiteral("KESH2"), message);
+}
+
+void ShowStatus(QWidget* parent, const QString& message) {
+    record(message);
+    QMainWindow* main = nullptr;
+    for (QWidget* w = parent; w && !main; w = w->parentWidget()) main = qobject_cast<QMainWindow*>(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!main) main = qobject_cast<QMainWindow*>(w);
+    if (main) main->statusBar()->showMessage(message, 15000);
 }
 
 namespace DialogScript {

@@ -10,14 +10,18 @@ class QWidget;
 
 namespace kesh::gui {
 
-// Modal "Atención!" with "Si" / "No"; true on "Si".
+// Modal "¡Atención!" with "Sí" / "No"; true on "Sí".
 bool AskYesNo(QWidget* parent, const QString& message);
-// Modal "Atención!" with "Aceptar".
+// Modal "¡Atención!" with "Aceptar".
 void ShowNotice(QWidget* parent, const QString& message);
 // Plain information box with an OK button.
 void ShowMessage(QWidget* parent, const QString& message);
 // A failure: the message, shown as an error box.
 void ShowError(QWidget* parent, const QString& message);
+
+// A progress note ("se actualizaron 11 registros del balance."): the main window's status bar
+// for a while, no box to close. Recorded like the boxes while scripted.
+void ShowStatus(QWidget* parent, const QString& message);
 
 // Test hook. While scripted, no box is shown: AskYesNo takes the next scripted answer
 // ("No" when none is left) and every message is recorded.
