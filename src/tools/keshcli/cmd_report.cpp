@@ -138,7 +138,7 @@ int RunReport(const std::vector<std::string>& argv) {
     db::WithTransaction(dsn, [&](db::Transaction& tr) {
         LoadCompany(tr, ctx, a.get("ejercicio"));
         ReportRange& r = ctx.reportRange;
-        const reports::DateSpan span = reports::DataDateSpan(tr, ctx.currentEj, false);
+        const reports::DateSpan span = reports::DataDateSpan(tr, ctx.currentEj);
         r.fromDate = a.has("desde") ? ParseDate(a.get("desde"), "desde") : span.from;
         r.toDate = a.has("hasta") ? ParseDate(a.get("hasta"), "hasta") : span.to;
         const auto [lo, hi] = reports::ChartCodeRange(tr);
