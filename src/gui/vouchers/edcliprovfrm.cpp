@@ -411,6 +411,15 @@ std::optional<Party> TEdCliProvFrm::FieldsToParty() {
     return p;
 }
 
+void TEdCliProvFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdCliProvFrm::reject() {
+    if (gui::CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtnOkClick(); })) QDialog::reject();
+}
+
 void TEdCliProvFrm::BtnOkClick() {
     auto p = FieldsToParty();
     if (!p) return;
