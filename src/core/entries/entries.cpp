@@ -4,6 +4,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <type_traits>
 
 #include "app/sqlhelpers.h"
 #include "db/database.h"
@@ -26,14 +27,13 @@ struct Refusal {
 // keeps two simultaneous saves from failing or sharing a number.
 template <class F>
 auto WithRetry(const std::string& dsn, F&& work) {
-    thread_local std::minstd_rand jitter(std::random_device{}());
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return db::WithTransaction(dsn, work);
-        } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || attempt >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
-        }
+    using R = decltype(db::WithTransaction(dsn, work));
+    if constexpr (std::is_void_v<R>) {
+        RetryLockConflicts([&] { db::WithTransaction(dsn, work); });
+    } else {
+        std::optional<R> result;
+        RetryLockConflicts([&] { result = db::WithTransaction(dsn, work); });
+        return std::move(*result);
     }
 }
 
@@ -95,6 +95,19 @@ void ForgetClosingEntry(db::Transaction& tr, int64_t id) {
 }
 
 } // namespace
+
+void RetryLockConflicts(const std::function<void()>& attempt) {
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const db::DbError& e) {
+            if (!e.isLockConflict() || n >= 40) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * n))));
+        }
+    }
+}
 
 std::string DateOutsideYearMessage(const FiscalYear& ej) {
     return "La fecha del asiento debe corresponder al ejercicio (" + ej.fech1.toDisplay() + " - " +

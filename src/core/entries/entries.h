@@ -16,6 +16,7 @@
 // db::DbError.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -199,6 +200,12 @@ std::vector<GridLine> ToGridLines(const std::vector<LineRow>& rows);
 bool HasOpeningEntry(db::Transaction& tr, int year);
 bool HasOpeningEntry(const std::string& dsn, int year);
 int LineCount(const std::string& dsn, int64_t id);
+
+// Runs `attempt` (one whole transaction) again when it loses a lock race with another
+// operator: both took the fiscal year's row, or renumbering ran meanwhile. The next attempt
+// starts a fresh snapshot, which sees what the other one committed. Any other error, or a
+// race lost 40 times, propagates.
+void RetryLockConflicts(const std::function<void()>& attempt);
 
 // PSIGUIENTEASIENTO: the number the next entry of the year gets. Hold the year locked
 // (LockYear) in the same transaction before inserting with it.
