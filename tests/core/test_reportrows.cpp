@@ -293,7 +293,7 @@ TEST(ReportFormats, AmountsAsPrinted) {
     };
     for (const Case& c : cases) {
         Amount a = Amount::fromCents(c.cents);
-        EXPECT_EQ(FormatThousands(a), c.thousands);
+        EXPECT_EQ(FormatAmount(a), c.thousands);
         EXPECT_EQ(FormatDebeHaber(a), c.dh);
         EXPECT_EQ(FormatSaldo(a), c.saldo);
     }

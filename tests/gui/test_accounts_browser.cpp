@@ -216,7 +216,7 @@ private slots:
         DS::pushAnswer(true);
         br.BtBorrarClick();
         QVERIFY(DS::shown().size() >= 3);
-        QCOMPARE(DS::shown()[2], QString("Quiere borrar la cuenta [1.1.6.1 Mercaderías]?"));
+        QCOMPARE(DS::shown()[2], QString("¿Quiere borrar la cuenta [1.1.6.1 Mercaderías]?"));
         QCOMPARE(br.rowCount(), 37);
         ctx.userLevel = 2;
         br.BtBorrarClick();

@@ -119,30 +119,6 @@ StoredSide SideOf(Amount debit, Amount credit) {
     return {'C', credit};
 }
 
-Amount ReadGridAmount(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t lastNonDigit = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!isDigit(text[i])) lastNonDigit = i;
-    std::string_view intPart = text, decPart;
-    if (lastNonDigit != std::string_view::npos) {
-        intPart = text.substr(0, lastNonDigit);
-        decPart = text.substr(lastNonDigit + 1);
-    }
-    int64_t units = 0;
-    for (char c : intPart) {
-        if (!isDigit(c)) continue;
-        if (units > 99'999'999'999'999LL) break;  // beyond NUMERIC(18,2): keep what fits
-        units = units * 10 + (c - '0');
-    }
-    int64_t cents = 0;
-    if (!decPart.empty()) cents += (decPart[0] - '0') * 10;
-    if (decPart.size() > 1) cents += decPart[1] - '0';
-    return Amount::fromCents(units * 100 + cents);
-}
-
 std::string CheckDateAndYear(const FiscalYear& ej, Date fecha) {
     if (fecha < ej.fech1 || fecha > ej.fech2) return DateOutsideYearMessage(ej);
     if (ej.closed()) return kMsgClosedYear;
@@ -310,8 +286,8 @@ TemplateTotals TotalsOf(const std::vector<TemplateSlot>& lineSlots) {
 }
 
 std::string BalanceText(const TemplateTotals& t) {
-    if (t.debits > t.credits) return "Saldo Deudor: " + (t.debits - t.credits).toString();
-    if (t.credits > t.debits) return "Saldo Acreedor: " + (t.credits - t.debits).toString();
+    if (t.debits > t.credits) return "Saldo Deudor: " + FormatAmount(t.debits - t.credits);
+    if (t.credits > t.debits) return "Saldo Acreedor: " + FormatAmount(t.credits - t.debits);
     return {};
 }
 
@@ -394,7 +370,7 @@ SaveResult SaveTemplateEntry(const std::string& dsn, const FiscalYear& ej, const
                 std::string m = "Asiento erroneo, ";
                 if (fp.npas < 2) m += "tiene menos de dos pases. ";
                 if (!Balanced(fp.debits, fp.credits))
-                    m += "la imputación no cierra suma=" + (fp.debits - fp.credits).abs().toString();
+                    m += "la imputación no cierra suma=" + FormatAmount((fp.debits - fp.credits).abs());
                 throw Refusal{m};
             }
             if (e.id == 0) {
@@ -492,7 +468,7 @@ std::string CheckDelete(const FiscalYear& ej, DeleteFrom from) {
 }
 
 std::string DeleteQuestion(int num, const std::string& descrip) {
-    return "Quiere borrar el asiento [" + std::to_string(num) + "] " + descrip;
+    return "¿Quiere borrar el asiento [" + std::to_string(num) + "] " + descrip + "?";
 }
 
 namespace {

@@ -81,13 +81,6 @@ struct StoredSide {
 };
 StoredSide SideOf(Amount debit, Amount credit);
 
-// The grid editor's reading of a typed amount: the trailing run of digits is the decimal
-// part (at most two digits kept, a single digit is tens of cents), every other digit before
-// the last non-digit is the integer part, so any non-digit is the decimal separator and
-// thousands separators drop out: "1.234,5" 1234.50, "1234" 1234, "12.345" 12.34. No digits
-// read as 0. Never negative.
-Amount ReadGridAmount(std::string_view text);
-
 // Debits and credits balance when they differ by less than half a centavo, i.e. are equal.
 inline bool Balanced(Amount debits, Amount credits) { return debits == credits; }
 
@@ -225,7 +218,7 @@ enum class DeleteFrom { Browser, Ledger };
 
 // The refusal before the confirmation ("" when the entry may be deleted).
 std::string CheckDelete(const FiscalYear& ej, DeleteFrom from);
-// "Quiere borrar el asiento [12] Compra de insumos"
+// "¿Quiere borrar el asiento [12] Compra de insumos?"
 std::string DeleteQuestion(int num, const std::string& descrip);
 // Deletes the lines, the voucher data (auxasi, or AuxFacAlu for a school invoice) and the
 // header in one transaction. When the entry is the year's result-closing or closing entry the

@@ -356,28 +356,15 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows) {
         Line(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
 }
 
-std::string FormatThousands(Amount a) {
-    const int64_t c = a.cents() < 0 ? -a.cents() : a.cents();
-    std::string units = std::to_string(c / 100);
-    std::string grouped;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (i > 0 && (units.size() - i) % 3 == 0) grouped += '.';
-        grouped += units[i];
-    }
-    char dec[4];
-    std::snprintf(dec, sizeof dec, "%02d", static_cast<int>(c % 100));
-    return (a.cents() < 0 ? "-" : "") + grouped + "," + dec;
-}
-
 std::string FormatDebeHaber(Amount a) {
     if (a.isZero()) return "  ";
-    if (a.cents() < 0) return "(" + FormatThousands(a.abs()) + ")";
-    return FormatThousands(a);
+    if (a.cents() < 0) return "(" + FormatAmount(a.abs()) + ")";
+    return FormatAmount(a);
 }
 
 std::string FormatSaldo(Amount a, const std::string& zero, char credit, char debit) {
     if (a.isZero()) return zero;
-    return FormatThousands(a.abs()) + " " + (a.cents() > 0 ? debit : credit);
+    return FormatAmount(a.abs()) + " " + (a.cents() > 0 ? debit : credit);
 }
 
 } // namespace kesh::reports

@@ -203,8 +203,6 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows);
 
 // ---- amount formats of the layouts ----------------------------------------------------------
 
-// ",0.00" with "." thousands and "," decimals as printed in Argentina: 1.234,50
-std::string FormatThousands(Amount a);
 // ",0.00;(,0.00);  " : negatives in parentheses, zero as blanks
 std::string FormatDebeHaber(Amount a);
 // ",0.00 D;,0.00 C;<zero>": positive with " D", negative as absolute with " C" (or

@@ -257,6 +257,8 @@ std::string CheckVoucher(const FiscalYear& ej, const Voucher& v) {
     return {};
 }
 
+// The checks start from the voucher number (index auxasi_nro) and reach the entry through
+// its idaux; "+ 0" keeps the engine from walking the year's entries instead.
 bool IsDuplicate(db::Transaction& tr, int year, const Voucher& v) {
     const std::string nro = FormatNro(v.ptoVenta, v.numero);
     const std::string nro2 = Nro2Of(v);
@@ -265,28 +267,28 @@ bool IsDuplicate(db::Transaction& tr, int year, const Voucher& v) {
     if (v.entryId == 0) {
         // The same type only: a credit note may carry the number of an invoice.
         if (purchases)
-            return tr.queryInt("select count(a.id) from asientos a join auxasi x on a.idaux = x.id "
-                               "where a.clase = ? and a.idej = ? and x.tipo = ? and x.codprov = ? "
-                               "and x.nro = ?",
-                               {v.clase, year, letra, v.party, nro}) > 0;
+            return tr.queryInt("select count(*) from auxasi x join asientos a on a.idaux = x.id "
+                               "where x.nro = ? and x.codprov = ? and x.tipo = ? and a.clase + 0 = ? "
+                               "and a.idej + 0 = ?",
+                               {nro, v.party, letra, v.clase, year}) > 0;
         db::Statement s = tr.prepare(
-            "select x.codprov from asientos a join auxasi x on a.idaux = x.id "
-            "where a.clase = ? and a.idej = ? and x.tipo = ? and x.nro = ? and x.nro2 = ?");
-        s.open({v.clase, year, letra, nro, nro2});
+            "select x.codprov from auxasi x join asientos a on a.idaux = x.id "
+            "where x.nro = ? and x.nro2 = ? and x.tipo = ? and a.clase + 0 = ? and a.idej + 0 = ?");
+        s.open({nro, nro2, letra, v.clase, year});
         return SalesMatchExists(s, tr);
     }
     // A modified voucher that keeps its number would only find itself.
     if (purchases) {
         if (nro == v.readNro) return false;
-        return tr.queryInt("select count(a.id) from asientos a join auxasi x on a.idaux = x.id "
-                           "where a.idej = ? and x.codprov = ? and x.nro = ? and a.id <> ?",
-                           {year, v.party, nro, v.entryId}) > 0;
+        return tr.queryInt("select count(*) from auxasi x join asientos a on a.idaux = x.id "
+                           "where x.nro = ? and x.codprov = ? and a.idej + 0 = ? and a.id <> ?",
+                           {nro, v.party, year, v.entryId}) > 0;
     }
     if (nro == v.readNro && nro2 == v.readNro2 && letra == CleanLetra(v.readLetra)) return false;
     db::Statement s = tr.prepare(
-        "select x.codprov from asientos a join auxasi x on a.idaux = x.id "
-        "where a.idej = ? and x.tipo = ? and x.nro = ? and x.nro2 = ? and a.id <> ?");
-    s.open({year, letra, nro, nro2, v.entryId});
+        "select x.codprov from auxasi x join asientos a on a.idaux = x.id "
+        "where x.nro = ? and x.nro2 = ? and x.tipo = ? and a.idej + 0 = ? and a.id <> ?");
+    s.open({nro, nro2, letra, year, v.entryId});
     return SalesMatchExists(s, tr);
 }
 

@@ -33,6 +33,8 @@
 #include "gui/entries/edasitipfrm.h"
 #include "gui/entries/entryutil.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/comprofrm.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -67,12 +69,8 @@ QPixmap MarkPicture(int mark) {
 }
 
 QString Money(Amount a) {
-    // ",0.00;(,0.00)"
-    const bool neg = a < Amount();
-    QString digits = QString::fromStdString(a.abs().toString());
-    const int dot = int(digits.indexOf('.'));
-    for (int i = dot - 3; i > 0; i -= 3) digits.insert(i, ',');
-    return neg ? QStringLiteral("(%1)").arg(digits) : digits;
+    // negatives in parentheses
+    return a < Amount() ? QStringLiteral("(%1)").arg(AmountText(a.abs())) : AmountText(a);
 }
 
 // Changing an entry from the accounts browser's ledger tab: generic entries in the ledger
@@ -224,6 +222,15 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
     Build();
     g_browser = this;
     ctx_.entriesBrowserOpen = true;
+    // The voucher screen; the month shown is the one its month warning checks against.
+    newVoucher = [this](int side) {
+        const int64_t last = AddVouchers(this, ctx_, side, cbMes->currentIndex());
+        Reload(last ? last : currentId());
+    };
+    openVoucher = [this](int64_t id, bool copy) {
+        const int64_t saved = OpenVoucher(this, ctx_, id, copy, cbMes->currentIndex());
+        Reload(saved ? saved : id);
+    };
 }
 
 TBrAsiFrm::~TBrAsiFrm() {
@@ -280,7 +287,7 @@ void TBrAsiFrm::Build() {
     ChImporte = new QCheckBox(QStringLiteral("Importe"), this);
     head->addWidget(ChImporte);
     EdImporte = new QLineEdit(this);
-    EdImporte->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), EdImporte));
+    MakeAmountField(EdImporte);
     EdImporte->setMaximumWidth(110);
     head->addWidget(EdImporte);
     main->addLayout(head);
@@ -330,9 +337,9 @@ void TBrAsiFrm::Build() {
     GridAsi->setContextMenuPolicy(Qt::CustomContextMenu);
     GridPases = new QTableView(split);
     pasesModel = new QStandardItemModel(0, 5, this);
-    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CODIGO"), QStringLiteral("CUENTA"),
-                                           QStringLiteral("DETALLE"), QStringLiteral("DEBITO"),
-                                           QStringLiteral("CREDITO")});
+    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("CUENTA"),
+                                           QStringLiteral("DETALLE"), QStringLiteral("DÉBITO"),
+                                           QStringLiteral("CRÉDITO")});
     GridPases->setModel(pasesModel);
     GridPases->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridPases->verticalHeader()->hide();
