@@ -4,9 +4,9 @@
 //
 //   voucher_bench COMPANY [--guardados N] [--ejercicio ID]
 //
-// COMPANY needs a fiscal year, a provider account (class 1) and the purchases concept set
-// (the demo company has them; so has a company made by `keshcli generate`, whose chart holds
-// 100 providers). The vouchers stay in the company.
+// COMPANY needs a fiscal year and imputable accounts; the provider is the first account of
+// class 1, or any imputable account (a company made by `keshcli generate` keeps its providers
+// as plain accounts). The vouchers stay in the company.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,10 +46,12 @@ int main(int argc, char** argv) {
             ej.fech2 = y.getDate("FECH2");
             y.close();
             provider = tr.queryText("select first 1 cod from cuentas where clase = 1 and imp = 1 order by cod");
-            db::Statement a = tr.prepare("select first 3 cod from cuentas where imp = 1 and clase = 0 order by cod");
+            // A generated chart keeps its providers as plain accounts: any imputable one will do.
+            db::Statement a = tr.prepare("select first 4 cod from cuentas where imp = 1 and clase = 0 order by cod");
             a.open();
             std::vector<std::string> codes;
             while (a.next()) codes.push_back(a.getText(0));
+            if (provider.empty() && codes.size() == 4) provider = codes[3];
             if (provider.empty() || codes.size() < 3) throw db::DbError("faltan cuentas imputables o proveedores");
             neto = codes[0];
             iva = codes[1];
