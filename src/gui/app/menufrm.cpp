@@ -47,6 +47,7 @@
 #include "gui/entries/asitipofrm.h"
 #include "gui/entries/brasifrm.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/vouchers/accountchooser.h"
@@ -953,7 +954,10 @@ void TMenuFrm::ActualizarBasesClick() {
 }
 void TMenuFrm::ImportarKardoClick() { if (CheckLevel(level::kImportarKardo)) enConstruccion(); }
 void TMenuFrm::ImportarVexalClick() { enConstruccion(); }
-void TMenuFrm::ImportarComprobantesClick() { enConstruccion(); }
+void TMenuFrm::ImportarComprobantesClick() {
+    if (!kesh::gui::ShowImportarComprobantes(this, ctx_)) return;
+    if (gui::TBrAsiFrm* b = gui::TBrAsiFrm::instance()) b->Reload();
+}
 void TMenuFrm::ProcesosUtilesClick() { kesh::gui::ShowProcesosUtiles(this, ctx_); }
 void TMenuFrm::CrearRespaldoClick() { CrearRespaldo(this, ctx_); }
 void TMenuFrm::RecuperarRespaldoClick() { if (CheckLevel(level::kRecuperarRespaldo)) RecuperarRespaldo(this, ctx_); }

@@ -312,10 +312,6 @@ void TEdCliProvFrm::SetConceptAccount(int number, const std::string& code) {
     QPushButton* bt = BtCuenta[number - 1];
     std::string shown = code;
     QString note;
-    if (shown.empty() && number == 12 && adding_) {
-        bt->setText(QStringLiteral("(la cuenta que se está creando)"));
-        return;
-    }
     if (shown.empty()) {
         // No account of its own: the company's account for the concept applies.
         shown = company_.at(number).code;
