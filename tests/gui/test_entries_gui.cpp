@@ -38,6 +38,14 @@ void TypeInto(TEdAsiFrm& ed, int row, int col, const QString& text) {
     ed.Grid->finishEditing();
 }
 
+// The add form shown on 10/03/2026 with its description; `saved` gets the id of each save.
+void StartAddForm(TEdAsiFrm& ed, int64_t& saved, const QString& descrip) {
+    ed.onSaved = [&saved](int64_t id) { saved = id; };
+    ed.show();
+    ed.EdFecha->setDate(QDate(2026, 3, 10));
+    ed.EdDescrip->setText(descrip);
+}
+
 int64_t Count(const EntriesCompany& co, const char* sql) {
     return db::WithTransaction(co.dsn, [&](db::Transaction& tr) { return tr.queryInt(sql); });
 }
@@ -103,10 +111,7 @@ private slots:
         AppContext ctx = co.Context();
         TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
         int64_t saved = 0;
-        ed.onSaved = [&](int64_t id) { saved = id; };
-        ed.show();
-        ed.EdFecha->setDate(QDate(2026, 3, 10));
-        ed.EdDescrip->setText(QStringLiteral("Importes tipeados"));
+        StartAddForm(ed, saved, QStringLiteral("Importes tipeados"));
         struct Case { const char* typed; int64_t cents; const char* shown; };
         const Case cases[] = {
             {"1.500", 150000, "1.500,00"},     {"1.500,5", 150050, "1.500,50"},
@@ -150,6 +155,8 @@ private slots:
             QCOMPARE(ed.Grid->item(r, TEdAsiFrm::ColDebito)->text(), QString::fromLatin1(cases[r].shown));
         QCOMPARE(ed.Grid->item(n, TEdAsiFrm::ColDebito)->text(), QStringLiteral("99,50"));
         QCOMPARE(ed.LDebe->text(), QString::fromStdString(FormatAmount(Amount::fromCents(total))));
+        ed.resize(1000, 460);
+        kesh::test::Screenshot(&ed, QStringLiteral("asiento_importes"));
         ed.BtnOkClick();
         QVERIFY2(saved != 0, qPrintable(DialogScript::last()));
         std::vector<int64_t> stored;
@@ -169,10 +176,7 @@ private slots:
         AppContext ctx = co.Context();
         TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
         int64_t saved = 0;
-        ed.onSaved = [&](int64_t id) { saved = id; };
-        ed.show();
-        ed.EdFecha->setDate(QDate(2026, 3, 10));
-        ed.EdDescrip->setText(QStringLiteral("Cobro en efectivo"));
+        StartAddForm(ed, saved, QStringLiteral("Cobro en efectivo"));
         TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> COMENTARIO
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> DEBITO
@@ -201,6 +205,69 @@ private slots:
         ed.BtnOkClick();
         QCOMPARE(DialogScript::last(),
                  QStringLiteral("La fecha del asiento debe corresponder al ejercicio (01/01/2026 - 31/12/2026)"));
+    }
+
+    // Closing an editor with typed work asks "¿Desea guardar los cambios?": "Cancelar" keeps
+    // it open, "No" drops the work, "Sí" saves it and closes; an untouched form just closes.
+    void closingWithTypedChangesAsksToSave() {
+        EntriesCompany co("gui_cerrar");
+        AppContext ctx = co.Context();
+        {
+            TEdAsiFrm untouched(ctx, TEdAsiFrm::Mode::Add);
+            untouched.show();
+            untouched.BtnCancel->click();
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(DialogScript::shown().empty());
+        }
+        auto fill = [](TEdAsiFrm& ed) {
+            ed.EdFecha->setDate(QDate(2026, 3, 10));
+            QTest::keyClicks(ed.EdDescrip, QStringLiteral("Cobro"));
+            TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 0, TEdAsiFrm::ColDebito, QStringLiteral("250"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCodigo, QStringLiteral("v"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCredito, QStringLiteral("250"));
+        };
+        TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
+        ed.show();
+        fill(ed);
+        DialogScript::pushSaveAnswer(SaveAnswer::Cancel);
+        ed.BtnCancel->click();
+        QCOMPARE(DialogScript::last(), QStringLiteral("¿Desea guardar los cambios?"));
+        QVERIFY(ed.isVisible());
+        DialogScript::pushSaveAnswer(SaveAnswer::Discard);
+        ed.BtnCancel->click();
+        QVERIFY(!ed.isVisible());
+        QCOMPARE(Count(co, "select count(*) from asientos"), int64_t(0));
+
+        TEdAsiFrm saving(ctx, TEdAsiFrm::Mode::Add);
+        int64_t saved = 0;
+        saving.onSaved = [&](int64_t id) { saved = id; };
+        saving.show();
+        fill(saving);
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        saving.close();  // the window's own close button
+        QVERIFY(saved != 0);
+        QVERIFY(!saving.isVisible());
+        QCOMPARE(Count(co, "select count(*) from pases"), int64_t(2));
+
+        // The template editor: a typed amount is a change.
+        int64_t tip = entries::SaveStandardEntry(co.dsn, 0, "Pago de luz",
+                                                 {{test::kGastos, 'D', "Consumo"}, {test::kCaja, 'C', "Efectivo"}});
+        TEdAsiTipFrm tpl(ctx, 0, tip);
+        tpl.show();
+        tpl.EdFecha->setDate(QDate(2026, 8, 1));
+        for (int k : {0, 1}) {
+            tpl.rows[k].amount->selectAll();  // typed over the 0.00 shown
+            QTest::keyClicks(tpl.rows[k].amount, QStringLiteral("100"));
+        }
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        tpl.reject();
+        QVERIFY2(tpl.savedId() != 0, qPrintable(DialogScript::last()));
+        QVERIFY(!tpl.isVisible());
     }
 
     void browserCommands() {
@@ -424,6 +491,16 @@ private slots:
         }
         ctx.userLevel = 1;
         TBorrarAsiFrm dlg(ctx);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        // Up and Down move between the fields instead of changing the date under the cursor.
+        dlg.EdDesde->setFocus();
+        const QDate from = dlg.EdDesde->date();
+        QTest::keyClick(dlg.EdDesde, Qt::Key_Down);
+        QVERIFY(dlg.EdHasta->hasFocus());
+        QCOMPARE(dlg.EdDesde->date(), from);
+        QTest::keyClick(dlg.EdHasta, Qt::Key_Up);
+        QVERIFY(dlg.EdDesde->hasFocus());
         dlg.EdDesde->setDate(QDate(2026, 5, 2));
         dlg.EdHasta->setDate(QDate(2026, 5, 2));
         DialogScript::pushAnswer(true);

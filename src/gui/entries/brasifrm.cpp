@@ -246,6 +246,17 @@ db::Connection& TBrAsiFrm::Conn() {
 
 TBrAsiFrm* TBrAsiFrm::instance() { return g_browser.data(); }
 
+void TBrAsiFrm::CloseOpen() {
+    TBrAsiFrm* b = instance();
+    if (!b) return;
+    b->close();
+    // Deleted now, not later: a browser opened right after must not find this one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget()))
+        delete sub;
+    else
+        delete b;
+}
+
 TBrAsiFrm* TBrAsiFrm::Open(QMdiArea* mdi, AppContext& ctx, View view) {
     if (TBrAsiFrm* b = instance()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget())) mdi->setActiveSubWindow(sub);
@@ -333,6 +344,8 @@ void TBrAsiFrm::Build() {
     GridAsi->setColumnWidth(TEntryListModel::ColDescrip, 320);
     GridAsi->setColumnWidth(TEntryListModel::ColImporte, 120);
     GridAsi->setColumnWidth(TEntryListModel::ColAp, 30);
+    // A wider window gives its room to the description.
+    GridAsi->horizontalHeader()->setSectionResizeMode(TEntryListModel::ColDescrip, QHeaderView::Stretch);
     GridAsi->installEventFilter(this);
     GridAsi->setContextMenuPolicy(Qt::CustomContextMenu);
     GridPases = new QTableView(split);
@@ -345,6 +358,9 @@ void TBrAsiFrm::Build() {
     GridPases->verticalHeader()->hide();
     GridPases->setColumnWidth(1, 280);
     GridPases->setColumnWidth(2, 200);
+    GridPases->setColumnWidth(3, 120);
+    GridPases->setColumnWidth(4, 120);
+    GridPases->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     main->addWidget(split, 1);
@@ -633,10 +649,9 @@ void TBrAsiFrm::BtModificarClick() {
 }
 
 void TBrAsiFrm::BtBorrarClick() {
-    if (!MayDelete(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     const EntryListRow* r = currentRow();
     if (!r) return;
-    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser); !m.empty())
+    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser, ctx_.userLevel); !m.empty())
         return ShowNotice(this, QString::fromStdString(m));
     if (!AskYesNo(this, QString::fromStdString(DeleteQuestion(r->num, r->descrip)))) return;
     const int row = GridAsi->currentIndex().row();
