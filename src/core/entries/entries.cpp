@@ -24,12 +24,16 @@ struct Refusal {
 // with another operator (both took the year's row, or renumbering ran meanwhile) the work
 // is run again on a fresh snapshot, which sees what the other one committed: that is what
 // keeps two simultaneous saves from failing or sharing a number.
+// Saves that take the year's row first run read committed (`yearLockFirst`): the lock is
+// granted in turn and whoever waited then reads what the other committed, where a snapshot
+// would fail and retry behind whoever came next (with several operators, for ever).
 template <class F>
-auto WithRetry(const std::string& dsn, F&& work) {
+auto WithRetry(const std::string& dsn, F&& work, bool yearLockFirst = false) {
     thread_local std::minstd_rand jitter(std::random_device{}());
+    const db::TxOptions opts{yearLockFirst ? db::Isolation::ReadCommitted : db::Isolation::Snapshot};
     for (int attempt = 1;; ++attempt) {
         try {
-            return db::WithTransaction(dsn, work);
+            return db::WithTransaction(dsn, opts, work);
         } catch (const db::DbError& e) {
             if (!e.isLockConflict() || attempt >= 40) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
@@ -235,7 +239,7 @@ SaveResult GridSave(const FiscalYear& ej, const GridEntry& e, Run&& run) {
 } // namespace
 
 SaveResult SaveGridEntry(const std::string& dsn, const FiscalYear& ej, const GridEntry& e) {
-    return GridSave(ej, e, [&](auto&& write) { WithRetry(dsn, write); });
+    return GridSave(ej, e, [&](auto&& write) { WithRetry(dsn, write, true); });
 }
 
 SaveResult SaveGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEntry& e) {
@@ -391,7 +395,7 @@ SaveResult SaveTemplateEntry(const std::string& dsn, const FiscalYear& ej, const
                            "fecha = ?, idtip = ? where id = ?",
                            {fp.checksum, fp.npas, fp.debits, descrip, e.fecha, e.idtip, r.id});
             }
-        });
+        }, true);
     } catch (const Refusal& f) {
         r.message = f.message;
         r.id = 0;
