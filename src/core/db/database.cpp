@@ -322,13 +322,17 @@ void ReleasePooled(const std::string& dsn) {
 
 void RetryOnLockConflict(const std::function<void()>& op) {
     thread_local std::minstd_rand jitter(std::random_device{}());
+    // Given up after a while, not after a number of tries: with several programs saving at
+    // once an operation may lose many races in a row and still get its turn.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int attempt = 1;; ++attempt) {
         try {
             op();
             return;
         } catch (const DbError& e) {
-            if (!e.isLockConflict() || attempt >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
+            if (!e.isLockConflict() || std::chrono::steady_clock::now() > giveUp) throw;
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(1 + int(jitter() % (5u * unsigned(std::min(attempt, 10))))));
         }
     }
 }

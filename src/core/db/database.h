@@ -228,7 +228,7 @@ auto WithTransaction(const std::string& dsn, F&& work) {
 // Runs `op` again while it fails on a lock conflict with another transaction (two users
 // saving at once on a server), after a short random pause growing with each attempt, so the
 // one who lost the race sees the other's work on a fresh snapshot. `op` must start its own
-// transaction each time. Other errors, and the 40th conflict, propagate.
+// transaction each time. Other errors, and a conflict after 30 seconds of them, propagate.
 void RetryOnLockConflict(const std::function<void()>& op);
 
 // Detaches the attachments kept for reuse to `dsn`, or to every database when `dsn` is

@@ -31,12 +31,16 @@ template <class F>
 auto WithRetry(const std::string& dsn, F&& work, bool yearLockFirst = false) {
     thread_local std::minstd_rand jitter(std::random_device{}());
     const db::TxOptions opts{yearLockFirst ? db::Isolation::ReadCommitted : db::Isolation::Snapshot};
+    // Given up after a while, not after a number of tries: with several programs saving at
+    // once a save may lose many races in a row and still get its turn.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (int attempt = 1;; ++attempt) {
         try {
             return db::WithTransaction(dsn, opts, work);
         } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || attempt >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
+            if (!e.isLockConflict() || std::chrono::steady_clock::now() > giveUp) throw;
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(1 + int(jitter() % (5u * unsigned(std::min(attempt, 10))))));
         }
     }
 }
