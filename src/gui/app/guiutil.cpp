@@ -10,6 +10,9 @@ QHBoxLayout* OkCancelRow(QDialog* dlg, QPushButton*& ok) {
     row->addStretch(1);
     ok = new QPushButton(QStringLiteral("Aceptar"));
     auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    // Enter in any field accepts, whatever other button was added first.
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
     row->addWidget(ok);
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);

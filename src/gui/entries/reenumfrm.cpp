@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "entries/entries.h"
 #include "gui/entries/entryutil.h"
+#include "gui/widgets/arrowfocus.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -67,7 +68,7 @@ TBorrarAsiFrm::TBorrarAsiFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Desde la fecha:"), EdDesde);
     form->addRow(QStringLiteral("Hasta la fecha:"), EdHasta);
     top->addLayout(form);
-    ChSinLimite = new QCheckBox(QStringLiteral("Sin limite de fechas"), this);
+    ChSinLimite = new QCheckBox(QStringLiteral("Sin límite de fechas"), this);
     top->addWidget(ChSinLimite);
     connect(ChSinLimite, &QCheckBox::toggled, this, [this](bool on) {
         EdDesde->setEnabled(!on);
@@ -76,6 +77,7 @@ TBorrarAsiFrm::TBorrarAsiFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
     QPushButton* ok = nullptr;
     top->addLayout(OkCancel(this, &ok));
     connect(ok, &QPushButton::clicked, this, &TBorrarAsiFrm::BtAceptarClick);
+    ArrowsMoveFocus(this);
 }
 
 void TBorrarAsiFrm::keyPressEvent(QKeyEvent* e) {

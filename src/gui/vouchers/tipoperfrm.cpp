@@ -236,7 +236,7 @@ void TTipOperFrm::BtBorrarClick() {
                           "No se puede borrar por existir comprobantes que que lo utilizan."));
             return;
         }
-        if (!kesh::gui::AskYesNo(this, QStringLiteral("Realmente desea borrar el Tipo de "
+        if (!kesh::gui::AskYesNo(this, QStringLiteral("¿Realmente desea borrar el Tipo de "
                                                       "Operación ") +
                                            CurrentDescription() + QStringLiteral("?")))
             return;
