@@ -1,12 +1,13 @@
 #include "db/companycheck.h"
 
 #include "db/database.h"
-#include "reports/reportrows.h"  // FormatThousands
+#include "app/amount.h"
 
 namespace kesh::db {
 namespace {
 
-using reports::FormatThousands;
+// Amounts as the books print them (3.400.000,00).
+std::string FormatThousands(Amount a) { return FormatAmount(a); }
 
 constexpr size_t kExamples = 10;
 
