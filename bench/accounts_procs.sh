@@ -13,7 +13,7 @@ lines=${2:-400000}
 work=$(mktemp -d)
 [[ -n "${KEEP:-}" ]] && echo "work: $work" || trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/fb"
-printf 'ServerMode = SuperClassic\n' > "$work/fb/firebird.conf"
+printf 'ServerMode = Super\n' > "$work/fb/firebird.conf"
 export FIREBIRD="$work/fb" FIREBIRD_LOCK="$work/fb/lock"
 db="$work/bench.vrn"
 cp "$build/app/demo0.fdb" "$db"

@@ -18,7 +18,7 @@ work=${2:?usage: trial_vs_ledger.sh BUILD_DIR WORK_DIR [ENTRIES]}
 entries=${3:-250000}
 mkdir -p "$work/fbroot"
 work=$(cd "$work" && pwd)
-printf 'ServerMode = SuperClassic\n' > "$work/fbroot/firebird.conf"
+printf 'ServerMode = Super\n' > "$work/fbroot/firebird.conf"
 isql() { FIREBIRD="$work/fbroot" FIREBIRD_LOCK="$work/fbroot/lock" isql-fb -q -ch UTF8 -user SYSDBA -password x "$@"; }
 co="$work/bulk.vrn"
 rm -f "$co"

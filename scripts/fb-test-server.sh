@@ -2,8 +2,10 @@
 # A private Firebird server on 127.0.0.1 for the multi-user tests.
 #   fb-test-server.sh start DIR [PORT]   prints the lines to eval (FIREBIRD, KESH_TEST_SERVER...)
 #   fb-test-server.sh stop DIR
-# The server and the test programs share DIR as engine root and lock folder, so a file may be
-# opened through the server and embedded at the same time without two lock tables.
+# The server runs in Super mode, as the system's server does: it holds every file it opens, and
+# a program that tries to open one of them with its own engine is refused. DIR is the server's
+# alone (root, lock folder, security database); the test programs run their embedded engine
+# from a root of their own and reach the server's files as localhost/PORT:/path.
 # It never touches /etc or /var/lib, and is stopped by its PID only.
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
@@ -35,12 +37,13 @@ port=${3:-3057}
 while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
 
 cat > "$dir/firebird.conf" <<CONF
-ServerMode = SuperClassic
+ServerMode = Super
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
 SecurityDatabase = $dir/security3.fdb
 UdfAccess = None
 CONF
+# Only this script and the server see the server's root.
 export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
 if [ ! -f "$dir/security3.fdb" ]; then
   printf "create database '%s';\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
@@ -51,7 +54,7 @@ nohup "$server" >"$dir/server.out" 2>&1 &
 echo $! >"$dir/server.pid"
 for _ in $(seq 1 100); do
   if fbsvcmgr "localhost/$port:service_mgr" -user SYSDBA -password "$pass" -info_server_version >/dev/null 2>&1; then
-    echo "export FIREBIRD='$dir' FIREBIRD_LOCK='$dir/lock' KESH_TEST_SERVER='localhost/$port'"
+    echo "export KESH_TEST_SERVER='localhost/$port'"
     exit 0
   fi
   kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || { cat "$dir/server.out" >&2; exit 1; }

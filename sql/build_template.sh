@@ -8,7 +8,7 @@
 # NNN, so the update scripts know the template already has them.
 #
 # The work happens on OUT.tmp and is renamed at the end: a failed build leaves no half
-# template behind. The engine runs from a private root (SuperClassic, own lock folder), so the
+# template behind. The engine runs from a private root (Super, own lock folder), so the
 # build works as root or as a normal user and beside other processes using Firebird.
 set -euo pipefail
 
@@ -31,7 +31,7 @@ fi
 # Only firebird.conf in the root: an intl module copied there makes processes crash on exit
 # while another one still has the file open, and UTF8 with the ICU collations is built in.
 mkdir -p "$fbroot"
-conf='ServerMode = SuperClassic'
+conf='ServerMode = Super'
 if [[ ! -f "$fbroot/firebird.conf" || "$(cat "$fbroot/firebird.conf")" != "$conf" ]]; then
   printf '%s\n' "$conf" > "$fbroot/firebird.conf"
 fi

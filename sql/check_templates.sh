@@ -28,7 +28,7 @@ done
 
 rm -rf "$work"
 mkdir -p "$work/fbroot"
-printf 'ServerMode = SuperClassic\n' > "$work/fbroot/firebird.conf"
+printf 'ServerMode = Super\n' > "$work/fbroot/firebird.conf"
 export FIREBIRD="$work/fbroot"
 export FIREBIRD_LOCK="$work/fbroot/lock"
 

@@ -159,24 +159,93 @@ TEST_F(DatabaseTest, SyntaxErrorsAndWrongParameterCountsAreErrors) {
     EXPECT_THROW(Connection::open((test::ScratchDir("nofile") / "none.vrn").string()), DbError);
 }
 
-TEST_F(DatabaseTest, AnotherProcessReadsTheFileWhileWeHoldIt) {
-    Connection c = Connection::open(path_);
-    Transaction tr = c.begin();
-    tr.execute("insert into mov (texto) values (?)", {"visible para isql"});
-    tr.commit();
-    Transaction reading = c.begin();
-    EXPECT_GE(reading.queryInt("select count(*) from mov"), 1);
-    // isql-fb inherits our engine root, so it shares the file instead of being locked out.
-    std::string cmd = "echo \"select count(*) from mov where texto = 'visible para isql';\" | "
-                      "isql-fb -q -ch UTF8 -u SYSDBA -p plumtrove '" + path_ + "' 2>&1";
+namespace {
+std::string Isql(const std::string& path, const std::string& sql) {
+    std::string cmd = "echo \"" + sql + "\" | isql-fb -q -ch UTF8 -u SYSDBA -p plumtrove '" + path + "' 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
+    if (!p) return "popen";
     std::string out;
     char buf[256];
     while (fgets(buf, sizeof buf, p)) out += buf;
-    EXPECT_EQ(pclose(p), 0) << out;
+    pclose(p);
+    return out;
+}
+} // namespace
+
+// The process that opened a local file holds it: another engine (here isql-fb) is refused
+// and changes nothing, and gets in once the file is let go.
+TEST_F(DatabaseTest, AnotherProcessIsRefusedWhileWeHoldTheFile) {
+    Connection c = Connection::open(path_);
+    Transaction tr = c.begin();
+    tr.execute("insert into mov (texto) values (?)", {"escrito por el programa"});
+    tr.commit();
+    const int64_t rows = c.begin().queryInt("select count(*) from mov");
+    std::string out = Isql(path_, "insert into mov (texto) values ('escrito por isql'); commit;");
+    EXPECT_NE(out.find("Database already opened with engine instance, incompatible with current"),
+              std::string::npos) << out;
+    EXPECT_EQ(c.begin().queryInt("select count(*) from mov"), rows);
+
+    c.close();
+    ReleasePooled(path_);
+    out = Isql(path_, "select count(*) from mov where texto = 'escrito por el programa';");
+    EXPECT_EQ(out.find("incompatible"), std::string::npos) << out;
     EXPECT_NE(out.find("1"), std::string::npos) << out;
-    EXPECT_EQ(out.find("lock"), std::string::npos) << out;
+}
+
+namespace {
+int64_t AttachmentId(Transaction& tr) { return tr.queryInt("select current_connection from rdb$database"); }
+int64_t OperationAttachment(const std::string& dsn) {
+    return WithTransaction(dsn, [](Transaction& tr) { return AttachmentId(tr); });
+}
+int64_t UserAttachments(const std::string& dsn) {
+    return WithTransaction(dsn, [](Transaction& tr) {
+        return tr.queryInt("select count(*) from mon$attachments where mon$system_flag = 0");
+    });
+}
+} // namespace
+
+// One operation after another runs on the same attachment; one opened while another is busy
+// gets its own; a failed statement does not cost the attachment.
+TEST_F(DatabaseTest, OperationsReuseTheAttachmentsKeptOpen) {
+    ReleasePooled(path_);
+    const int64_t first = OperationAttachment(path_);
+    EXPECT_EQ(OperationAttachment(path_), first);
+    {
+        Connection busy = Connection::open(path_);
+        Transaction tr = busy.begin();
+        EXPECT_EQ(AttachmentId(tr), first);
+        EXPECT_NE(OperationAttachment(path_), first);
+    }
+    EXPECT_THROW(WithTransaction(path_, [](Transaction& tr) { tr.execute("selec 1 from rdb$database"); }), DbError);
+    EXPECT_EQ(OperationAttachment(path_), first);
+    EXPECT_EQ(UserAttachments(path_), 2);
+}
+
+// An attachment that died while kept (its server restarted, or here: killed through the
+// monitoring tables) is not handed out again: the operation runs on a fresh one.
+TEST_F(DatabaseTest, ABrokenAttachmentIsDroppedNotReused) {
+    ReleasePooled(path_);
+    Connection killer = Connection::open(path_);
+    const int64_t victim = OperationAttachment(path_);
+    Transaction k = killer.begin();
+    k.execute("delete from mon$attachments where mon$attachment_id = ?", {victim});
+    k.commit();
+    const int64_t next = OperationAttachment(path_);
+    EXPECT_NE(next, victim);
+    EXPECT_EQ(OperationAttachment(path_), next);
+}
+
+// After a release nothing stays attached, not even a connection that was busy at the time.
+TEST_F(DatabaseTest, ReleaseDetachesKeptAttachmentsAndBusyOnesWhenTheyComeBack) {
+    OperationAttachment(path_);
+    {
+        Connection busy = Connection::open(path_);
+        Connection other = Connection::open(path_);
+        ReleasePooled(path_);
+        EXPECT_EQ(UserAttachments(path_), 3);  // the two busy ones and the counting one
+    }
+    ReleasePooled(path_);
+    EXPECT_EQ(UserAttachments(path_), 1);  // only the counting one
 }
 
 TEST(ConnectionNames, LocalPathsAndServerNames) {

@@ -18,6 +18,7 @@
 
 #include "app/fbtools.h"
 #include "db/database.h"
+#include "support/childprocess.h"
 #include "support/testsupport.h"
 
 extern char** environ;
@@ -89,30 +90,21 @@ TEST(Termination, Kesh2ClosesInOrderOnSigterm) {
     EXPECT_TRUE(fs::exists(home / "app" / "RESPALDOS")) << "no daily copy: not closed in order";
 }
 
-// keshcli stops at once; what it had committed stays, the rest is rolled back.
+// keshcli stops at once; what it had committed stays, the rest is rolled back. Its progress
+// (printed after each committed batch) says when it is under way: the company itself cannot
+// be looked at meanwhile, keshcli holds the file.
 TEST(Termination, KeshcliStopsAtOnceAndKeepsWhatItCommitted) {
     const fs::path program = kesh::test::AppDir() / "keshcli";
     const std::string company = kesh::test::CopyTemplate("kesh0.fdb", "term-cli");
-    const pid_t pid = Spawn({program.string(), "generate", company, "--asientos", "1000000",
-                             "--semilla", "3", "--lote", "500"},
-                            {});
-    ASSERT_GT(pid, 0);
-    auto entries = [&] {
-        try {
-            return kesh::db::WithTransaction(company, [](kesh::db::Transaction& tr) {
-                return tr.queryInt("select count(*) from asientos");
-            });
-        } catch (const kesh::db::DbError&) {
-            return int64_t{0};
-        }
-    };
-    ASSERT_TRUE(Within(120s, [&] { return entries() > 0; }));
-    kill(pid, SIGTERM);
-    const auto status = WaitFor(pid, 30s);
-    ASSERT_TRUE(status) << "keshcli ignored SIGTERM";
-    ASSERT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
-    const int64_t kept = entries();
+    kesh::test::ChildProcess cli({program.string(), "generate", company, "--asientos", "1000000",
+                                  "--semilla", "3", "--lote", "500"});
+    ASSERT_TRUE(cli.waitForErrorText("500 / 1000000", 120s)) << cli.errorText();
+    cli.signal(SIGTERM);
+    const int status = cli.wait(30s);
+    EXPECT_EQ(status, 128 + SIGTERM) << "keshcli ignored SIGTERM or failed: " << cli.errorText();
+    const int64_t kept = kesh::db::WithTransaction(company, [](kesh::db::Transaction& tr) {
+        return tr.queryInt("select count(*) from asientos");
+    });
     EXPECT_GT(kept, 0);
     EXPECT_EQ(kept % 500, 0) << "a batch was left half written";
     EXPECT_LT(kept, 1000000);

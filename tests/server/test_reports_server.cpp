@@ -20,6 +20,8 @@ protected:
         fx_ = test::MakeReportFixture("informes_servidor");
         // Several times the rows the client fetches in one network batch.
         test::AddLongEntries(fx_.path, fx_.year2025, 2000);
+        // Made in this process: let go of the file so that the server can open it.
+        db::ReleasePooled(fx_.path);
         remote_ = test::ServerName(fx_.path);
         ctx_.currentEj.id = fx_.year2025;
         ctx_.reportRange.fromCode = "0001";

@@ -1,6 +1,9 @@
 // The database layer through a Firebird server on loopback, with several clients at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "db/database.h"
@@ -91,21 +94,39 @@ TEST_F(ServerTest, TwoClientsInsertingAtOnceEachGetTheirOwnKeys) {
     }
 }
 
-TEST_F(ServerTest, EmbeddedAndServerClientsShareOneFile) {
-    {
-        Connection remote = Connection::open(remote_);
-        Transaction tr = remote.begin();
-        tr.execute("insert into mov (texto) values ('por el servidor')");
-        tr.commit();
-        // Still attached through the server while a local process opens the same file.
+namespace {
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+} // namespace
+
+// While the server holds a company, opening its file directly (which would start a second
+// engine on it) is refused with the way to share it, and the file is not touched.
+TEST_F(ServerTest, LocalOpenWhileTheServerHoldsTheFileIsRefusedAndWritesNothing) {
+    Connection remote = Connection::open(remote_);
+    Transaction tr = remote.begin();
+    tr.execute("insert into mov (texto) values ('por el servidor')");
+    tr.commit();
+    const std::string before = FileBytes(local_);
+    try {
         Connection local = Connection::open(local_);
         Transaction lt = local.begin();
-        EXPECT_EQ(lt.queryInt("select count(*) from mov where texto = 'por el servidor'"), 1);
         lt.execute("insert into mov (texto) values ('local')");
         lt.commit();
-        Transaction again = remote.begin();
-        EXPECT_EQ(again.queryInt("select count(*) from mov"), 2);
+        ADD_FAILURE() << "the file was opened by a second engine";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isHeldElsewhere()) << e.what();
+        EXPECT_EQ(std::string(e.what()),
+                  "La empresa servidor está abierta en otro programa (o por un servidor). Para "
+                  "trabajar entre varios, ábrala a través del servidor: localhost:" +
+                      std::filesystem::weakly_canonical(local_).string() + ".");
     }
+    EXPECT_EQ(FileBytes(local_), before);
+    Transaction again = remote.begin();
+    EXPECT_EQ(again.queryInt("select count(*) from mov"), 1);
 }
 
 } // namespace

@@ -106,8 +106,10 @@ void AddLongEntries(const std::string& path, int year2025, int n) {
 
 int64_t OtherAttachments(const std::string& path) {
     return db::WithTransaction(path, [](db::Transaction& tr) {
-        return tr.queryInt("select count(*) from mon$attachments "
-                           "where mon$attachment_id <> current_connection and mon$system_flag = 0");
+        // An attachment kept idle for reuse holds no transaction and does not count.
+        return tr.queryInt("select count(distinct t.mon$attachment_id) from mon$transactions t "
+                           "join mon$attachments a on a.mon$attachment_id = t.mon$attachment_id "
+                           "where t.mon$attachment_id <> current_connection and a.mon$system_flag = 0");
     });
 }
 

@@ -40,7 +40,8 @@ ReportFixture MakeReportFixture(const std::string& name);
 // dated from 01/03 over 250 days and numbered from 10: a journal and ledger of many pages.
 void AddLongEntries(const std::string& path, int year2025, int n);
 
-// Connections to the company file other than the one asking (a report's own cursor ...).
+// Connections to the company file other than the one asking that are in use, i.e. hold a
+// transaction (a report's own cursor ...); one kept idle for reuse does not count.
 int64_t OtherAttachments(const std::string& path);
 // Ends every other connection to the company file, as a lost network or a server restart
 // would.

@@ -1,5 +1,7 @@
 #include "support/testsupport.h"
 
+#include "db/database.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <unistd.h>
@@ -28,6 +30,16 @@ Root& root() {
     return r;
 }
 
+// The embedded engine of the tests (and of the programs they start, which inherit the
+// environment) runs from a root of its own under the scratch folder: never the user's, never
+// the test server's.
+const bool g_engineRoot = [] {
+    unsetenv("FIREBIRD");
+    unsetenv("FIREBIRD_LOCK");
+    db::PrepareEngine((root().path / "fbroot").string());
+    return true;
+}();
+
 } // namespace
 
 std::filesystem::path ScratchDir(const std::string& name) {
@@ -39,6 +51,7 @@ std::filesystem::path ScratchDir(const std::string& name) {
 }
 
 std::filesystem::path AppDir() { return KESH_TEST_APP_DIR; }
+std::filesystem::path CompanyWriter() { return KESH_TEST_COMPANY_WRITER; }
 
 std::string CopyTemplate(const std::string& templateName, const std::string& name) {
     std::filesystem::path dir = ScratchDir(name);

@@ -11,6 +11,9 @@ namespace kesh::test {
 std::filesystem::path ScratchDir(const std::string& name);
 // Folder of the built programs, templates and update scripts.
 std::filesystem::path AppDir();
+// The test helper that opens a company or saves entries from a process of its own
+// (tests/helpers/company_writer.cpp).
+std::filesystem::path CompanyWriter();
 // A fresh copy of a template ("kesh0.fdb" or "demo0.fdb") named `name`.vrn in a scratch folder.
 std::string CopyTemplate(const std::string& templateName, const std::string& name);
 // The loopback server the test command started ("localhost/<port>"), or "" when none.

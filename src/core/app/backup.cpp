@@ -353,6 +353,8 @@ RestoreResult RestoreBackup(const std::string& archivePath, const std::string& f
         TempFile tmp(tempBeside(it.target, "restore"));
         extractEntry(z.get(), it.index, tmp.path(), it.entry);
         checkOpenable(tmp.path(), it.entry);
+        // Nothing of this process may stay attached to the file being replaced.
+        db::ReleasePooled(it.target.string());
         fs::rename(tmp.path(), it.target, ec);
         if (ec) throw BackupError("No se puede escribir " + it.target.string() + ": " + ec.message());
         tmp.release();

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/termination.h"
+#include "db/database.h"
 
 extern char** environ;
 
@@ -66,6 +67,9 @@ std::string FindFirebirdTool(const std::string& name, const std::string& firebir
 ToolRun RunTool(const std::vector<std::string>& argv) {
     ToolRun run;
     if (argv.empty() || argv[0].empty()) return run;
+    // The program started may open a company this process used and keeps attached for reuse;
+    // the engine holds a local file for one process, so let go of them first.
+    db::ReleasePooled();
     int pipefd[2];
     if (::pipe2(pipefd, O_CLOEXEC) != 0) return run;
 

@@ -9,6 +9,9 @@
 //
 // The tools are found in the configured server folder (kesh.ini SysConfig FirebirdDir), else
 // in $KESH_FIREBIRD_DIR, else on the system's PATH, where Debian installs isql as "isql-fb".
+// They inherit our environment, so they run the engine with the program's own set-up
+// (FIREBIRD, FIREBIRD_LOCK). A local company is held by one process at a time: a tool can
+// open it only when this process is not using it.
 
 #include <string>
 #include <vector>
@@ -28,7 +31,8 @@ struct ToolRun {
 };
 
 // Starts argv[0] with the arguments argv[1..] (no shell, so no quoting problems), feeds it no
-// input, collects its output and waits for its end.
+// input, collects its output and waits for its end. The attachments this process keeps for
+// reuse are let go first, so the program may open those companies.
 ToolRun RunTool(const std::vector<std::string>& argv);
 
 } // namespace kesh

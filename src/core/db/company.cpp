@@ -196,6 +196,7 @@ void CreateCompany(const std::string& templatePath, const std::string& targetPat
             if (year) AddFiscalYear(tr, year->descrip, year->fech1, year->fech2);
         });
     } catch (...) {
+        ReleasePooled(targetPath);
         fs::remove(targetPath, ec);
         throw;
     }

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
+#include <random>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -47,9 +51,23 @@ std::string formatStatus(IStatus* s) {
     return buf;
 }
 
+// Whether `code` appears anywhere in the status vector, not only as its first error.
+bool hasCode(const intptr_t* v, intptr_t code) {
+    while (v && *v != isc_arg_end) {
+        const intptr_t type = v[0];
+        if (type == isc_arg_gds && v[1] == code) return true;
+        v += type == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
 DbError toDbError(IStatus* s) {
     const intptr_t* errs = s->getErrors();
     int64_t gds = (errs && errs[0] == isc_arg_gds) ? int64_t(errs[1]) : 0;
+    // "I/O error during lock ... Database already opened with engine instance, incompatible
+    // with current": the file is held by another engine. Kept as its own code so the
+    // caller can tell it from a broken disk.
+    if (hasCode(errs, isc_already_opened)) gds = isc_already_opened;
     char state[6] = {0};
     fb_sqlstate(state, errs);
     return DbError(formatStatus(s), gds, state);
@@ -152,8 +170,11 @@ bool DbError::isLockConflict() const {
 bool DbError::isConnectionFailure() const {
     return gdscode_ == isc_network_error || gdscode_ == isc_net_read_err ||
            gdscode_ == isc_net_write_err || gdscode_ == isc_unavailable ||
-           gdscode_ == isc_io_error || gdscode_ == isc_conn_lost || gdscode_ == isc_shutdown;
+           gdscode_ == isc_io_error || gdscode_ == isc_conn_lost || gdscode_ == isc_shutdown ||
+           gdscode_ == isc_att_shutdown;
 }
+
+bool DbError::isHeldElsewhere() const { return gdscode_ == isc_already_opened; }
 
 // ---------------------------------------------------------------- engine
 
@@ -170,10 +191,13 @@ void PrepareEngine(const std::string& rootDir) {
     std::error_code ec;
     std::filesystem::create_directories(root / "lock", ec);
     if (ec) return;  // fall back to the system's configuration
-    // SuperClassic lets several processes share one file. No intl module is copied here:
-    // UTF8 is built into the engine, and a copied module crashed processes at exit.
+    // Super: this process holds every file it opens and any other engine is refused. Engines
+    // sharing a file through lock tables (SuperClassic) corrupted it as soon as one of them
+    // used another lock folder; several users share a company through a server instead.
+    // No intl module is copied here: UTF8 is built into the engine, and a copied module
+    // crashed processes at exit.
     try {
-        writeIfDifferent(root / "firebird.conf", "ServerMode = SuperClassic\n");
+        writeIfDifferent(root / "firebird.conf", "ServerMode = Super\n");
     } catch (...) {
         return;
     }
@@ -183,6 +207,7 @@ void PrepareEngine(const std::string& rootDir) {
 
 void ShutdownEngine() {
     if (!g_provider || g_shutdown) return;
+    ReleasePooled();
     g_shutdown = true;
     CheckStatusWrapper st(g_master->getStatus());
     g_provider->shutdown(&st, 0, fb_shutrsn_app_stopped);
@@ -193,17 +218,124 @@ void ShutdownEngine() {
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+
+void detachQuietly(IAttachment* att) {
+    if (!att || g_shutdown) return;
+    CheckStatusWrapper st(master()->getStatus());
+    att->detach(&st);
+    if (st.getState() & IStatus::STATE_ERRORS) att->release();
+    st.dispose();
+}
+
+// The attachments kept for reuse, by database and credentials. A release marks the
+// database with a new generation: attachments taken before it are detached on return.
+struct Pool {
+    static constexpr size_t kIdlePerDatabase = 4;
+    std::mutex m;
+    std::map<std::string, std::vector<IAttachment*>> idle;  // key -> idle attachments
+    std::map<std::string, uint64_t> releasedAt;             // database -> generation
+    uint64_t releasedAll = 0;
+    uint64_t generation = 0;
+};
+
+Pool& pool() {
+    static Pool* p = new Pool;  // never destroyed: attachments may come back during exit
+    return *p;
+}
+
+// The name that identifies a database for the pool: a local file by its full path.
+std::string databaseName(const std::string& dsn) {
+    if (Connection::isRemoteName(dsn)) return dsn;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(dsn, ec);
+    return ec ? dsn : p.string();
+}
+
+} // namespace
+
 struct Connection::State {
     IAttachment* att = nullptr;
     std::string dsn;
+    std::string database;   // databaseName(dsn)
+    std::string key;        // database and credentials
+    std::string user, password;
+    uint64_t generation = 0;
+    bool reused = false;    // came from the pool and has not run anything yet
+    bool broken = false;    // lost its server or its file: never reused
     ~State() {
         if (!att || g_shutdown) return;
-        CheckStatusWrapper st(master()->getStatus());
-        att->detach(&st);
-        if (st.getState() & IStatus::STATE_ERRORS) att->release();
-        st.dispose();
+        IAttachment* a = att;
+        att = nullptr;
+        {
+            Pool& p = pool();
+            std::lock_guard<std::mutex> lock(p.m);
+            auto rel = p.releasedAt.find(database);
+            const uint64_t released =
+                std::max(p.releasedAll, rel == p.releasedAt.end() ? 0 : rel->second);
+            auto& list = p.idle[key];
+            if (!broken && generation >= released && list.size() < Pool::kIdlePerDatabase) {
+                list.push_back(a);
+                return;
+            }
+        }
+        detachQuietly(a);
     }
 };
+
+namespace {
+// fbcall on a connection's objects: an error that lost the connection marks it broken, so
+// it is detached instead of going back to the pool.
+template <class F>
+auto fbcallOn(Connection::State& c, F&& f) {
+    try {
+        return fbcall(std::forward<F>(f));
+    } catch (const DbError& e) {
+        if (e.isConnectionFailure()) c.broken = true;
+        throw;
+    }
+}
+} // namespace
+
+void ReleasePooled(const std::string& dsn) {
+    std::vector<IAttachment*> gone;
+    {
+        Pool& p = pool();
+        std::lock_guard<std::mutex> lock(p.m);
+        ++p.generation;
+        const std::string database = dsn.empty() ? std::string() : databaseName(dsn);
+        if (dsn.empty()) p.releasedAll = p.generation;
+        else p.releasedAt[database] = p.generation;
+        for (auto it = p.idle.begin(); it != p.idle.end();) {
+            // The key starts with the database name and a newline.
+            const bool match = dsn.empty() || it->first.compare(0, database.size() + 1, database + "\n") == 0;
+            if (!match) {
+                ++it;
+                continue;
+            }
+            gone.insert(gone.end(), it->second.begin(), it->second.end());
+            it = p.idle.erase(it);
+        }
+    }
+    for (IAttachment* a : gone) detachQuietly(a);
+}
+
+void RetryOnLockConflict(const std::function<void()>& op) {
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    // Given up after a while, not after a number of tries: with several programs saving at
+    // once an operation may lose many races in a row and still get its turn.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            op();
+            return;
+        } catch (const DbError& e) {
+            if (!e.isLockConflict() || std::chrono::steady_clock::now() > giveUp) throw;
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(1 + int(jitter() % (5u * unsigned(std::min(attempt, 10))))));
+        }
+    }
+}
 
 struct Transaction::State {
     std::shared_ptr<Connection::State> conn;
@@ -221,9 +353,9 @@ bool Connection::isRemoteName(std::string_view dsn) {
 }
 
 namespace {
-IAttachment* attach(const std::string& dsn, const std::string& user, const std::string& pass,
-                    bool create) {
-    ensureEngine();
+
+IAttachment* attachOrCreate(const std::string& dsn, const std::string& user, const std::string& pass,
+                            bool create) {
     return fbcall([&](ThrowStatusWrapper* st) {
         IUtil* util = g_master->getUtilInterface();
         IXpbBuilder* dpb = util->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
@@ -245,21 +377,60 @@ IAttachment* attach(const std::string& dsn, const std::string& user, const std::
                                           dpb->getBuffer(st));
     });
 }
+
+std::string heldElsewhereMessage(const std::string& dsn) {
+    const std::string path = databaseName(dsn);
+    return "La empresa " + std::filesystem::path(path).stem().string() +
+           " está abierta en otro programa (o por un servidor). Para trabajar entre varios, "
+           "ábrala a través del servidor: localhost:" + path + ".";
+}
+
+IAttachment* attach(const std::string& dsn, const std::string& user, const std::string& pass,
+                    bool create) {
+    ensureEngine();
+    try {
+        return attachOrCreate(dsn, user, pass, create);
+    } catch (const DbError& e) {
+        if (!e.isHeldElsewhere()) throw;
+        DbError held(heldElsewhereMessage(dsn), isc_already_opened, e.sqlstate());
+        throw held;
+    }
+}
+
+// A connection's state, with an attachment kept for reuse when `reuse` and there is one.
+std::shared_ptr<Connection::State> newState(const std::string& dsn, const std::string& user,
+                                            const std::string& password, bool reuse) {
+    auto st = std::make_shared<Connection::State>();
+    st->dsn = dsn;
+    st->database = databaseName(dsn);
+    st->key = st->database + "\n" + user + "\n" + password;
+    st->user = user;
+    st->password = password;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.m);
+    st->generation = p.generation;
+    auto it = p.idle.find(st->key);
+    if (reuse && it != p.idle.end() && !it->second.empty()) {
+        st->att = it->second.back();
+        it->second.pop_back();
+        st->reused = true;
+    }
+    return st;
+}
+
 } // namespace
 
 Connection Connection::open(const std::string& dsn) { return open(dsn, kUser, kPassword); }
 
 Connection Connection::open(const std::string& dsn, const std::string& user,
                             const std::string& password) {
-    auto st = std::make_shared<State>();
-    st->dsn = dsn;
-    st->att = attach(dsn, user, password, false);
+    auto st = newState(dsn, user, password, true);
+    if (!st->att) st->att = attach(dsn, user, password, false);
     return Connection(std::move(st));
 }
 
 Connection Connection::create(const std::string& path) {
-    auto st = std::make_shared<State>();
-    st->dsn = path;
+    auto st = newState(path, kUser, kPassword, false);
     st->att = attach(path, kUser, kPassword, true);
     return Connection(std::move(st));
 }
@@ -276,15 +447,36 @@ const std::string& Connection::dsn() const {
 
 void Connection::close() {
     if (!st_ || !st_->att) return;
-    fbcall([&](ThrowStatusWrapper* s) { st_->att->detach(s); });
+    IAttachment* a = st_->att;
     st_->att = nullptr;
+    try {
+        fbcall([&](ThrowStatusWrapper* s) { a->detach(s); });
+    } catch (...) {
+        a->release();
+        throw;
+    }
 }
 
 Transaction Connection::begin(const TxOptions& opts) {
     if (!isOpen()) throw DbError("La conexión con la base de datos está cerrada.");
+    if (st_->reused) {
+        // An attachment kept idle may have lost its server meanwhile (restarted, network
+        // down): start on a fresh one rather than fail the user's operation.
+        st_->reused = false;
+        try {
+            return begin(opts);
+        } catch (const DbError& e) {
+            if (!e.isConnectionFailure()) throw;
+            IAttachment* old = st_->att;
+            st_->att = nullptr;
+            old->release();
+            st_->broken = false;
+            st_->att = attach(st_->dsn, st_->user, st_->password, false);
+        }
+    }
     auto ts = std::make_shared<Transaction::State>();
     ts->conn = st_;
-    ts->tra = fbcall([&](ThrowStatusWrapper* s) {
+    ts->tra = fbcallOn(*st_, [&](ThrowStatusWrapper* s) {
         IXpbBuilder* tpb =
             master()->getUtilInterface()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0);
         struct D { IXpbBuilder* b; ~D() { b->dispose(); } } guard{tpb};
@@ -330,7 +522,11 @@ Transaction::~Transaction() {
     if (!active() || g_shutdown) return;
     CheckStatusWrapper s(master()->getStatus());
     st_->tra->rollback(&s);
-    if (s.getState() & IStatus::STATE_ERRORS) st_->tra->release();
+    if (s.getState() & IStatus::STATE_ERRORS) {
+        // A transaction that could not be ended must not travel with a reused attachment.
+        st_->tra->release();
+        st_->conn->broken = true;
+    }
     s.dispose();
     st_->tra = nullptr;
 }
@@ -339,7 +535,7 @@ bool Transaction::active() const { return st_ && st_->tra; }
 
 void Transaction::commit() {
     if (!active()) throw DbError("La transacción ya terminó.");
-    fbcall([&](ThrowStatusWrapper* s) { st_->tra->commit(s); });
+    fbcallOn(*st_->conn, [&](ThrowStatusWrapper* s) { st_->tra->commit(s); });
     st_->tra = nullptr;
 }
 
@@ -348,16 +544,17 @@ void Transaction::rollback() {
     ITransaction* t = st_->tra;
     st_->tra = nullptr;
     try {
-        fbcall([&](ThrowStatusWrapper* s) { t->rollback(s); });
+        fbcallOn(*st_->conn, [&](ThrowStatusWrapper* s) { t->rollback(s); });
     } catch (...) {
         t->release();
+        st_->conn->broken = true;
         throw;
     }
 }
 
 void Transaction::commitRetaining() {
     if (!active()) throw DbError("La transacción ya terminó.");
-    fbcall([&](ThrowStatusWrapper* s) { st_->tra->commitRetaining(s); });
+    fbcallOn(*st_->conn, [&](ThrowStatusWrapper* s) { st_->tra->commitRetaining(s); });
 }
 
 uint64_t Transaction::execute(std::string_view sql, const Params& params) {
@@ -701,7 +898,7 @@ Statement::Statement(Transaction& tr, std::string_view sql) : d_(std::make_uniqu
     if (!tr.active()) throw DbError("La transacción ya terminó.");
     d_->tx = tr.st_;
     std::string text(sql);
-    fbcall([&](ThrowStatusWrapper* s) {
+    fbcallOn(*d_->tx->conn, [&](ThrowStatusWrapper* s) {
         d_->stmt = d_->tx->conn->att->prepare(s, d_->tx->tra, 0, text.c_str(), SQL_DIALECT_V6,
                                              IStatement::PREPARE_PREFETCH_METADATA);
         d_->type = d_->stmt->getType(s);
@@ -736,7 +933,7 @@ uint64_t Statement::execute(const Params& params) {
     }
     d_->closeCursor();
     d_->bind(params);
-    return fbcall([&](ThrowStatusWrapper* s) {
+    return fbcallOn(*d_->tx->conn, [&](ThrowStatusWrapper* s) {
         bool returns = !d_->cols.empty();
         d_->stmt->execute(s, d_->tra(), d_->in, d_->inBuf.data(), returns ? d_->out : nullptr,
                           returns ? d_->outBuf.data() : nullptr);
@@ -748,7 +945,7 @@ uint64_t Statement::execute(const Params& params) {
 void Statement::open(const Params& params) {
     d_->closeCursor();
     d_->bind(params);
-    fbcall([&](ThrowStatusWrapper* s) {
+    fbcallOn(*d_->tx->conn, [&](ThrowStatusWrapper* s) {
         d_->rs = d_->stmt->openCursor(s, d_->tra(), d_->in, d_->inBuf.data(), d_->out, 0);
     });
 }
@@ -758,7 +955,7 @@ bool Statement::next() {
         d_->hasRow = false;
         return false;
     }
-    int r = fbcall([&](ThrowStatusWrapper* s) { return d_->rs->fetchNext(s, d_->outBuf.data()); });
+    int r = fbcallOn(*d_->tx->conn, [&](ThrowStatusWrapper* s) { return d_->rs->fetchNext(s, d_->outBuf.data()); });
     d_->hasRow = r == IStatus::RESULT_OK;
     if (!d_->hasRow) d_->closeCursor();
     return d_->hasRow;

@@ -8,8 +8,10 @@
 // A select that returns no row reads as 0 / empty text through the scalar helpers.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,6 +39,9 @@ public:
     bool isUniqueViolation() const;  // duplicate primary or unique key
     bool isLockConflict() const;     // update conflict / deadlock with another transaction
     bool isConnectionFailure() const;
+    // Another engine (another program, another user, a server) holds the local file. The
+    // message is complete and in Spanish: show it as it is.
+    bool isHeldElsewhere() const;
 
 private:
     std::string serverText_;
@@ -159,13 +164,18 @@ private:
     std::shared_ptr<State> st_;
 };
 
+// A Connection is served from the attachments this process keeps open to the same database
+// (a few per database): attaching costs far more than a save, and a process that attaches
+// and detaches all day is what made shared files fragile. When the Connection goes out of
+// scope its attachment goes back for the next one, unless it broke; close() detaches it.
 class Connection {
 public:
     // The fixed parameters every company connection uses.
     static constexpr const char* kUser = "SYSDBA";
     static constexpr const char* kPassword = "plumtrove";
 
-    // A local path opens the file with the embedded engine; "host:path",
+    // A local path opens the file with the embedded engine, which holds it for this process
+    // alone: when another engine holds it the error isHeldElsewhere(). "host:path",
     // "host/port:path" and "inet://..." reach a server.
     static Connection open(const std::string& dsn);
     static Connection open(const std::string& dsn, const std::string& user,
@@ -183,6 +193,7 @@ public:
     Transaction begin(const TxOptions& opts = {});
     // DDL and other statements with no parameters, each in its own committed transaction.
     void executeImmediate(std::string_view sql);
+    // Detaches now; the attachment is not kept for reuse.
     void close();
     bool isOpen() const;
     const std::string& dsn() const;
@@ -194,12 +205,12 @@ private:
     std::shared_ptr<State> st_;
 };
 
-// Runs `work` in a new transaction on a new connection to `dsn` and commits; any exception
-// rolls back, closes, and propagates. This is the per-operation connection of the program.
+// Runs `work` in a new transaction on a connection to `dsn` and commits; any exception
+// rolls back and propagates. This is the per-operation connection of the program.
 template <class F>
-auto WithTransaction(const std::string& dsn, F&& work) {
+auto WithTransaction(const std::string& dsn, const TxOptions& opts, F&& work) {
     Connection conn = Connection::open(dsn);
-    Transaction tr = conn.begin();
+    Transaction tr = conn.begin(opts);
     if constexpr (std::is_void_v<decltype(work(tr))>) {
         work(tr);
         tr.commit();
@@ -209,13 +220,30 @@ auto WithTransaction(const std::string& dsn, F&& work) {
         return result;
     }
 }
+template <class F>
+auto WithTransaction(const std::string& dsn, F&& work) {
+    return WithTransaction(dsn, TxOptions{}, std::forward<F>(work));
+}
 
-// The embedded engine runs in SuperClassic mode from a private root folder, so several
-// processes of this user (the program, isql-fb, a second copy) can open one file at once.
-// Called by the first connection; call it earlier to choose the folder. Does nothing when
-// FIREBIRD is already set in the environment (a test harness or the user chose a root).
+// Runs `op` again while it fails on a lock conflict with another transaction (two users
+// saving at once on a server), after a short random pause growing with each attempt, so the
+// one who lost the race sees the other's work on a fresh snapshot. `op` must start its own
+// transaction each time. Other errors, and a conflict after 30 seconds of them, propagate.
+void RetryOnLockConflict(const std::function<void()>& op);
+
+// Detaches the attachments kept for reuse to `dsn`, or to every database when `dsn` is
+// empty; one in use is detached when it comes back. Call it before a company file is
+// replaced, moved or removed, and when the program leaves a company, so that the file is
+// free for another program or tool.
+void ReleasePooled(const std::string& dsn = {});
+
+// The embedded engine runs in Super mode from a private root folder (firebird.conf and lock
+// folder): the process that opens a local company holds the file, and any other engine is
+// refused. Called by the first connection; call it earlier to choose the folder. Does
+// nothing when FIREBIRD is already set in the environment (the user chose a root).
 void PrepareEngine(const std::string& rootDir = {});
-// Detaches the engine cleanly; registered to run at exit by the first connection.
+// Detaches everything and closes the engine; registered to run at exit by the first
+// connection.
 void ShutdownEngine();
 
 } // namespace kesh::db

@@ -26,14 +26,18 @@ struct Refusal {
 // with another operator (both took the year's row, or renumbering ran meanwhile) the work
 // is run again on a fresh snapshot, which sees what the other one committed: that is what
 // keeps two simultaneous saves from failing or sharing a number.
+// Saves that take the year's row first run read committed (`yearLockFirst`): the lock is
+// granted in turn and whoever waited then reads what the other committed, where a snapshot
+// would fail and retry behind whoever came next (with several operators, for ever).
 template <class F>
-auto WithRetry(const std::string& dsn, F&& work) {
-    using R = decltype(db::WithTransaction(dsn, work));
+auto WithRetry(const std::string& dsn, F&& work, bool yearLockFirst = false) {
+    const db::TxOptions opts{yearLockFirst ? db::Isolation::ReadCommitted : db::Isolation::Snapshot};
+    using R = decltype(db::WithTransaction(dsn, opts, work));
     if constexpr (std::is_void_v<R>) {
-        RetryLockConflicts([&] { db::WithTransaction(dsn, work); });
+        RetryLockConflicts([&] { db::WithTransaction(dsn, opts, work); });
     } else {
         std::optional<R> result;
-        RetryLockConflicts([&] { result = db::WithTransaction(dsn, work); });
+        RetryLockConflicts([&] { result = db::WithTransaction(dsn, opts, work); });
         return std::move(*result);
     }
 }
@@ -97,18 +101,7 @@ void ForgetClosingEntry(db::Transaction& tr, int64_t id) {
 
 } // namespace
 
-void RetryLockConflicts(const std::function<void()>& attempt) {
-    thread_local std::minstd_rand jitter(std::random_device{}());
-    for (int n = 1;; ++n) {
-        try {
-            attempt();
-            return;
-        } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || n >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * n))));
-        }
-    }
-}
+void RetryLockConflicts(const std::function<void()>& attempt) { db::RetryOnLockConflict(attempt); }
 
 std::string DateOutsideYearMessage(const FiscalYear& ej) {
     return "La fecha del asiento debe corresponder al ejercicio (" + ej.fech1.toDisplay() + " - " +
@@ -225,7 +218,7 @@ SaveResult GridSave(const FiscalYear& ej, const GridEntry& e, Run&& run) {
 } // namespace
 
 SaveResult SaveGridEntry(const std::string& dsn, const FiscalYear& ej, const GridEntry& e) {
-    return GridSave(ej, e, [&](auto&& write) { WithRetry(dsn, write); });
+    return GridSave(ej, e, [&](auto&& write) { WithRetry(dsn, write, true); });
 }
 
 SaveResult SaveGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEntry& e) {
@@ -381,7 +374,7 @@ SaveResult SaveTemplateEntry(const std::string& dsn, const FiscalYear& ej, const
                            "fecha = ?, idtip = ? where id = ?",
                            {fp.checksum, fp.npas, fp.debits, descrip, e.fecha, e.idtip, r.id});
             }
-        });
+        }, true);
     } catch (const Refusal& f) {
         r.message = f.message;
         r.id = 0;

@@ -196,8 +196,8 @@ int LineCount(const std::string& dsn, int64_t id);
 
 // Runs `attempt` (one whole transaction) again when it loses a lock race with another
 // operator: both took the fiscal year's row, or renumbering ran meanwhile. The next attempt
-// starts a fresh snapshot, which sees what the other one committed. Any other error, or a
-// race lost 40 times, propagates.
+// starts a fresh snapshot, which sees what the other one committed. Any other error, or
+// races lost for 30 seconds, propagates (db::RetryOnLockConflict).
 void RetryLockConflicts(const std::function<void()>& attempt);
 
 // PSIGUIENTEASIENTO: the number the next entry of the year gets. Hold the year locked

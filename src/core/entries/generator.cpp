@@ -357,29 +357,40 @@ GeneratorResult Generate(const std::string& dsn, const GeneratorOptions& opts) {
     Chart ch = BuildChart(rng);
     FiscalYear ej;
     std::vector<std::string> existing;
-    {
-        db::Connection conn = db::Connection::open(dsn);
-        db::Transaction tr = conn.begin();
-        ej = ReadYear(tr, opts.year);
-        if (ej.id == 0) {
-            if (opts.year != 0) throw db::DbError("No existe el ejercicio " + std::to_string(opts.year) + ".");
-            tr.execute("insert into ejerc (descrip, fech1, fech2) values ('Ejercicio 2026', ?, ?)",
-                       {Date::fromYmd(2026, 1, 1), Date::fromYmd(2026, 12, 31)});
-            ej = ReadYear(tr, 0);
+    // Several programs may load one company at once through a server: whoever loses a lock
+    // race runs the same step again on a fresh snapshot, which sees the other's work (its
+    // chart, for one). A chart written meanwhile by another shows up as a duplicate code.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            db::RetryOnLockConflict([&] {
+                existing.clear();
+                res.accountsAdded = 0;
+                db::WithTransaction(dsn, [&](db::Transaction& tr) {
+                    ej = ReadYear(tr, opts.year);
+                    if (ej.id == 0) {
+                        if (opts.year != 0) throw db::DbError("No existe el ejercicio " + std::to_string(opts.year) + ".");
+                        tr.execute("insert into ejerc (descrip, fech1, fech2) values ('Ejercicio 2026', ?, ?)",
+                                   {Date::fromYmd(2026, 1, 1), Date::fromYmd(2026, 12, 31)});
+                        ej = ReadYear(tr, 0);
+                    }
+                    if (ej.closed()) throw db::DbError("El ejercicio está cerrado.");
+                    if (tr.queryInt("select count(*) from cuentas") == 0) {
+                        db::Statement ins = tr.prepare("insert into cuentas (cod, cuenta, token, imp) values (?, ?, ?, ?)");
+                        for (const Account& a : ch.all) ins.execute({a.code, a.name, a.token, a.imputable ? 1 : 0});
+                        res.accountsAdded = int(ch.all.size());
+                    } else {
+                        // A company with its own chart: entries draw on its imputable accounts.
+                        db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
+                        s.open();
+                        while (s.next()) existing.push_back(s.getText("COD"));
+                        if (existing.size() < 2) throw db::DbError("El plan de cuentas no tiene cuentas imputables.");
+                    }
+                });
+            });
+            break;
+        } catch (const db::DbError& e) {
+            if (!e.isUniqueViolation() || attempt >= 3) throw;
         }
-        if (ej.closed()) throw db::DbError("El ejercicio está cerrado.");
-        if (tr.queryInt("select count(*) from cuentas") == 0) {
-            db::Statement ins = tr.prepare("insert into cuentas (cod, cuenta, token, imp) values (?, ?, ?, ?)");
-            for (const Account& a : ch.all) ins.execute({a.code, a.name, a.token, a.imputable ? 1 : 0});
-            res.accountsAdded = int(ch.all.size());
-        } else {
-            // A company with its own chart: entries draw on its imputable accounts.
-            db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
-            s.open();
-            while (s.next()) existing.push_back(s.getText("COD"));
-            if (existing.size() < 2) throw db::DbError("El plan de cuentas no tiene cuentas imputables.");
-        }
-        tr.commit();
     }
     res.year = ej.id;
     res.imputable = existing.empty()
@@ -390,34 +401,47 @@ GeneratorResult Generate(const std::string& dsn, const GeneratorOptions& opts) {
     const int days = std::max(1, (ej.fech2 - ej.fech1) + 1);
     db::Connection conn = db::Connection::open(dsn);
     for (int done = 0; done < opts.entries;) {
-        db::Transaction tr = conn.begin();
-        const int upto = std::min(opts.entries, done + std::max(1, opts.batch));
-        for (; done < upto; ++done) {
-            // Typed roughly in date order, a few days late now and then.
-            int day = int(int64_t(done) * days / std::max(1, opts.entries)) - (rng.below(10) == 0 ? rng.below(6) : 0);
-            Date fecha = ej.fech1.addDays(std::clamp(day, 0, days - 1));
-            GridEntry e;
-            if (existing.empty()) {
-                e = MakeEntry(rng, ch, fecha);
-            } else {
-                e.fecha = fecha;
-                e.descrip = "Asiento generado " + std::to_string(done + 1);
-                int n = rng.between(2, 6);
-                Amount total;
-                for (int i = 0; i < n - 1; ++i) {
-                    Amount a = Cents(rng, 100, 1'000'000);
-                    e.lines.push_back({rng.pick(existing), "", a, {}});
-                    total += a;
+        // A batch that loses a lock race is rolled back and made again from the same point:
+        // the same entries, so the same seed still gives the same book.
+        const Rng rngAtStart = rng;
+        const int doneAtStart = done, linesAtStart = res.lines;
+        const std::map<std::string, int> usesAtStart = uses;
+        db::RetryOnLockConflict([&] {
+            rng = rngAtStart;
+            done = doneAtStart;
+            res.lines = linesAtStart;
+            uses = usesAtStart;
+            // Read committed: each save takes the year's row first and then reads what was
+            // committed before it got it (see SaveGridEntry).
+            db::Transaction tr = conn.begin({db::Isolation::ReadCommitted});
+            const int upto = std::min(opts.entries, done + std::max(1, opts.batch));
+            for (; done < upto; ++done) {
+                // Typed roughly in date order, a few days late now and then.
+                int day = int(int64_t(done) * days / std::max(1, opts.entries)) - (rng.below(10) == 0 ? rng.below(6) : 0);
+                Date fecha = ej.fech1.addDays(std::clamp(day, 0, days - 1));
+                GridEntry e;
+                if (existing.empty()) {
+                    e = MakeEntry(rng, ch, fecha);
+                } else {
+                    e.fecha = fecha;
+                    e.descrip = "Asiento generado " + std::to_string(done + 1);
+                    int n = rng.between(2, 6);
+                    Amount total;
+                    for (int i = 0; i < n - 1; ++i) {
+                        Amount a = Cents(rng, 100, 1'000'000);
+                        e.lines.push_back({rng.pick(existing), "", a, {}});
+                        total += a;
+                    }
+                    e.lines.push_back({rng.pick(existing), "", {}, total});
                 }
-                e.lines.push_back({rng.pick(existing), "", {}, total});
+                SaveResult r = SaveGridEntry(tr, ej, e);
+                if (!r.ok) throw db::DbError(r.message);
+                for (const GridLine& l : e.lines) ++uses[l.code];
+                res.lines += int(e.lines.size());
             }
-            SaveResult r = SaveGridEntry(tr, ej, e);
-            if (!r.ok) throw db::DbError(r.message);
-            for (const GridLine& l : e.lines) ++uses[l.code];
-            res.lines += int(e.lines.size());
-        }
-        FoldMonthlyBalances(tr);
-        tr.commit();
+            FoldMonthlyBalances(tr);
+            tr.commit();
+        });
         if (opts.progress) opts.progress(done);
     }
     res.entries = opts.entries;

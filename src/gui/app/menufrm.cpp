@@ -550,8 +550,18 @@ bool TMenuFrm::OpenCompanyKeeping(int yearId) {
     std::optional<db::Connection> conn;
     try {
         if (db0_) db0_->close();
+        // A company left behind must be free for other programs: nothing kept attached.
+        db::ReleasePooled();
         conn = db::Connection::open(ctx_.companyPath);
         st = db::LoadCompanyState(ctx_.companyPath, yearId);
+    } catch (const db::DbError& e) {
+        // Held by another program: the message says what to do instead.
+        if (e.isHeldElsewhere()) {
+            ShowError(this, ErrorText(e));
+            return false;
+        }
+        ShowError(this, QStringLiteral("No se pudo abrir la empresa %1:\n%2").arg(Q(ctx_.companyPath), ErrorText(e)));
+        return false;
     } catch (const std::exception& e) {
         ShowError(this, QStringLiteral("No se pudo abrir la empresa %1:\n%2").arg(Q(ctx_.companyPath), ErrorText(e)));
         return false;

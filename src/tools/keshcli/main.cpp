@@ -88,7 +88,10 @@ int main(int argc, char** argv) {
                      name.c_str(), it->second.usage.c_str());
         return 2;
     } catch (const kesh::db::DbError& e) {
-        std::fprintf(stderr, "keshcli %s: error de la base de datos: %s\n", name.c_str(), e.what());
+        if (e.isHeldElsewhere())
+            std::fprintf(stderr, "keshcli %s: %s\n", name.c_str(), e.what());
+        else
+            std::fprintf(stderr, "keshcli %s: error de la base de datos: %s\n", name.c_str(), e.what());
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "keshcli %s: %s\n", name.c_str(), e.what());

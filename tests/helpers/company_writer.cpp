@@ -1,0 +1,85 @@
+// A program of its own for the tests that need several processes on one company.
+//
+//   company_writer abrir EMPRESA
+//       opens the company, prints "abierta" and keeps it open until its input closes.
+//   company_writer guardar EMPRESA N ESCRITOR
+//       saves N balanced 4-line entries through the grid editor's save path, one operation
+//       after another, printing "guardado K" after the K-th has been committed.
+//
+// An error is printed on standard error as the program shows it, and the exit status is 1.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+#include "db/database.h"
+#include "entries/entries.h"
+
+using namespace kesh;
+
+namespace {
+
+int Hold(const std::string& dsn) {
+    db::Connection conn = db::Connection::open(dsn);
+    db::Transaction tr = conn.begin();
+    tr.queryInt("select count(*) from asientos");
+    tr.commit();
+    std::printf("abierta\n");
+    std::fflush(stdout);
+    char c;
+    while (read(0, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+int Save(const std::string& dsn, int count, int writer) {
+    FiscalYear ej;
+    std::vector<std::string> codes;
+    db::WithTransaction(dsn, [&](db::Transaction& tr) {
+        db::Statement y = tr.prepare("select first 1 id, fech1, fech2 from ejerc order by id");
+        y.open();
+        if (!y.next()) throw db::DbError("La empresa no tiene ejercicios.");
+        ej.id = int(y.getInt("ID"));
+        ej.fech1 = y.getDate("FECH1");
+        ej.fech2 = y.getDate("FECH2");
+        db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
+        s.open();
+        while (s.next()) codes.push_back(s.getText("COD"));
+    });
+    if (codes.size() < 4) throw db::DbError("El plan de cuentas tiene menos de 4 cuentas imputables.");
+    const int days = std::max(1, ej.fech2 - ej.fech1 + 1);
+    for (int k = 1; k <= count; ++k) {
+        const size_t n = codes.size(), at = size_t(writer * 7 + k);
+        entries::GridEntry e;
+        e.fecha = ej.fech1.addDays((writer * 31 + k) % days);
+        e.descrip = "Escritor " + std::to_string(writer) + " asiento " + std::to_string(k);
+        const Amount a = Amount::fromCents(100 * k + writer), b = Amount::fromCents(7 * k + 1);
+        e.lines = {{codes[at % n], "", a, {}},
+                   {codes[(at + 1) % n], "", b, {}},
+                   {codes[(at + 2) % n], "", {}, a},
+                   {codes[(at + 3) % n], "", {}, b}};
+        const entries::SaveResult r = entries::SaveGridEntry(dsn, ej, e);
+        if (!r.ok) throw db::DbError(r.message);
+        std::printf("guardado %d\n", k);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    try {
+        if (a.size() == 2 && a[0] == "abrir") return Hold(a[1]);
+        if (a.size() == 4 && a[0] == "guardar") return Save(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "uso: company_writer abrir EMPRESA | guardar EMPRESA N ESCRITOR\n");
+    return 2;
+}
