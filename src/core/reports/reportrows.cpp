@@ -313,14 +313,6 @@ std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
             tr.queryText("select max(cod) from cuentas")};
 }
 
-std::string AccountName(db::Transaction& tr, const std::string& code) {
-    return tr.queryText("select cuenta from cuentas where cod = ?", {code});
-}
-
-std::string FirstImputableAccount(db::Transaction& tr) {
-    return tr.queryText("select first 1 cod from cuentas where imp = 1 order by cod");
-}
-
 void WriteCsv(std::ostream& out, const std::vector<JournalRow>& rows) {
     out << "FECHA;FECHAV;NRO;DESCRIP;COD;COD2;CUENT;DETALLE;DEBE;HABER\n";
     for (const auto& r : rows)

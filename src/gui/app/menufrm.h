@@ -14,8 +14,7 @@
 //   Contabilidad: actCuentas, actAsientos, actAsientosTipo, actIndices, actCierre,
 //                 actImportarAsientos, actCuadroBalance (hidden),
 //                 Paquete de asientos: actPaqGenerar, actPaqImportar (1),
-//                 Informes: actInfPlan, actInfBalance, actInfDiario, actInfDiarioResumido,
-//                 actInfMayor, actInfSumas, actInfAjuste, actInfAnalisis
+//                 Informes: the reports of the catalog (reportActions), actInfAjuste
 //   Compras:      actComConceptos (1), actProveedores, actComTipos (1), actAsientosCompras,
 //                 Informes: actLibroIvaCompras, Generador: actGenProveedores, actGenCompras
 //   Ventas:       actVenConceptos (1), actClientes, actVenTipos (1), actAsientosVentas,
@@ -33,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/context.h"
@@ -107,9 +107,10 @@ public:
     // ---- menu entries -------------------------------------------------------------------
     QAction *actNueva, *actAbrir, *actSalir;
     QAction *actCuentas, *actAsientos, *actAsientosTipo, *actIndices, *actCierre,
-        *actImportarAsientos, *actCuadroBalance, *actPaqGenerar, *actPaqImportar, *actInfPlan,
-        *actInfBalance, *actInfDiario, *actInfDiarioResumido, *actInfMayor, *actInfSumas,
-        *actInfAjuste, *actInfAnalisis;
+        *actImportarAsientos, *actCuadroBalance, *actPaqGenerar, *actPaqImportar, *actInfAjuste;
+    // The entries of the reports of the catalog (see gui/reports/reportscreens.h), by key.
+    std::vector<std::pair<std::string_view, QAction*>> reportActions;
+    QAction* reportAction(std::string_view key) const;
     QAction *actComConceptos, *actProveedores, *actComTipos, *actAsientosCompras,
         *actLibroIvaCompras, *actGenProveedores, *actGenCompras;
     QAction *actVenConceptos, *actClientes, *actVenTipos, *actAsientosVentas, *actLibroIvaVentas,
@@ -182,14 +183,7 @@ private:
     void CuadroBalanceClick();
     void PaqGenerarClick();
     void PaqImportarClick();
-    void InfPlanClick();
-    void InfBalanceClick();
-    void InfDiarioClick();
-    void InfDiarioResumidoClick();
-    void InfMayorClick();
-    void InfSumasClick();
     void InfAjusteClick();
-    void InfAnalisisClick();
     void ComConceptosClick();
     void ProveedoresClick();
     void ComTiposClick();

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "command.h"
 #include "db/database.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportsettings.h"
 
@@ -86,11 +87,10 @@ int RunReport(const std::vector<std::string>& argv) {
     if (a.positional.size() != 2) throw UsageError("faltan la empresa y el informe");
     const std::string dsn = a.positional[0];
     const std::string key = a.positional[1];
-    if (!reports::IsAccountingReportKey(key)) {
-        std::string keys;
-        for (const char* k : reports::kReportKeys) keys += std::string(" ") + k;
-        throw UsageError("informe desconocido: " + key + " (informes:" + keys + ")");
-    }
+    const reports::ReportDescriptor* report = reports::FindReport(key);
+    if (!report)
+        throw UsageError("informe desconocido: " + key + " (informes: " + reports::ReportKeyList() +
+                         ")");
     if (!a.has("pdf") && !a.has("csv")) throw UsageError("indique --pdf y/o --csv");
 #ifndef KESH_HAVE_PRINT
     if (a.has("pdf")) throw UsageError("esta compilación no incluye la salida PDF (sin Qt)");
@@ -131,7 +131,7 @@ int RunReport(const std::vector<std::string>& argv) {
         throw UsageError("Debe introducir el mes a informar.");
 
     std::string subtitle = a.get("subtitulo");
-    std::string title = a.get("titulo", reports::ReportTitle(key));
+    std::string title = a.get("titulo", std::string(report->title));
     reports::PrepareReportData(dsn, key);
     // CSV reads every row; a PDF alone reads them while its pages are written.
     std::optional<reports::ReportRows> rows;
@@ -144,16 +144,17 @@ int RunReport(const std::vector<std::string>& argv) {
         const auto [lo, hi] = reports::ChartCodeRange(tr);
         r.fromCode = a.has("cuenta-desde") ? Code(a.get("cuenta-desde")) : lo;
         r.toCode = a.has("cuenta-hasta") ? Code(a.get("cuenta-hasta")) : hi;
-        p.analysisCode = a.has("cuenta") ? Code(a.get("cuenta")) : reports::FirstImputableAccount(tr);
-        if (key == "AnalisisDeCuenta") {
-            if (!a.has("titulo")) title = reports::AnalysisTitle(p.analysisDaily, p.analysisMonth);
-            if (!a.has("subtitulo"))
-                subtitle = reports::AnalysisSubtitle(p.analysisCode,
-                                                     reports::AccountName(tr, p.analysisCode),
-                                                     ctx.currentEj.descrip);
-        }
-        if (a.has("csv")) rows = reports::GatherReport(tr, key, ctx, p);
     });
+    if (a.has("cuenta")) p.analysisCode = Code(a.get("cuenta"));
+    if (report->startTexts) {
+        const reports::StartTexts t = report->startTexts(dsn, ctx, p);
+        if (!a.has("titulo")) title = t.title;
+        if (!a.has("subtitulo")) subtitle = t.subtitle;
+    }
+    if (a.has("csv")) {
+        rows = db::WithTransaction(
+            dsn, [&](db::Transaction& tr) { return reports::GatherReport(tr, key, ctx, p); });
+    }
 
     if (a.has("csv")) {
         std::ofstream out(a.get("csv"), std::ios::binary);
@@ -193,8 +194,7 @@ const bool registered = RegisterCommand(
      "[--hojas-separadas] [--totales-mes] [--inicio dd/mm/aaaa] [--desde-nivel n] "
      "[--hasta-nivel n] [--niveles 11111] [--solo-movimientos] [--clases GPC] [--cuenta cód] "
      "[--diario --mes dd/mm/aaaa] [--asiento id] [--pdf salida.pdf] [--csv salida.csv]",
-     "Informe contable (Diario, ASRESUMEN, Mayor, SumasySaldos, Balance, PlandeCuentas, "
-     "AnalisisDeCuenta) a PDF o CSV",
+     "Informe contable (" + reports::ReportKeyList(", ") + ") a PDF o CSV",
      RunReport});
 
 } // namespace
