@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "print/qtconvert.h"
 #include "print/units.h"
 
 namespace kesh::print {
@@ -14,7 +15,6 @@ using reports::FormatThousands;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString DateText(Date d) { return d.isZero() ? QString() : Q(d.toDisplay()); }
 
 // What every layout shares: its rows, the context and the alternating-colour flag.

@@ -15,7 +15,7 @@ using namespace kesh::reports;
 
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 template <class Rows>
 std::string Csv(const Rows& rows) {

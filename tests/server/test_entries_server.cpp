@@ -4,7 +4,7 @@
 #include <set>
 #include <thread>
 
-#include "../core/test_entries_support.h"
+#include "support/entriesfixture.h"
 
 using namespace kesh;
 using namespace kesh::entries;

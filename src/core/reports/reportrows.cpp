@@ -308,6 +308,15 @@ DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYe
     return span;
 }
 
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year, bool tickedYears) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return DataDateSpan(tr, year, tickedYears); });
+}
+
+std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn) {
+    return db::WithTransaction(dsn, [](db::Transaction& tr) { return ChartCodeRange(tr); });
+}
+
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
     return {tr.queryText("select min(cod) from cuentas"),
             tr.queryText("select max(cod) from cuentas")};

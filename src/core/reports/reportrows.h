@@ -198,9 +198,11 @@ struct DateSpan {
     Date from, to;
 };
 DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears);
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year, bool tickedYears);
 
 // Lowest and highest code of the chart (the "Todas las cuentas" range).
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr);
+std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn);
 
 // ---- CSV ----------------------------------------------------------------------------------
 

@@ -122,17 +122,19 @@ TMenuFrm::TMenuFrm(QWidget* parent) : QMainWindow(parent) {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
     f11->setContext(Qt::WindowShortcut);
     connect(f11, &QShortcut::activated, this, &TMenuFrm::ToggleLeftPanel);
-    // "Informe Mayor..." of the accounts browser: the ledger of the account under the cursor.
-    kesh::gui::BrowserHooks().ledgerReport = [](QWidget* p, kesh::AppContext& c, const QString& code) {
-        kesh::gui::OpenAccountLedger(p, c, code.toStdString());
-    };
 
     timer_ = new QTimer(this);
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &TMenuFrm::timerTick);
     timer_->start();
+    hostWindow = this;
+    hostMdi = mdi_;
+    hostContext = &ctx_;
+    toggleLeftPanel = [this] { ToggleLeftPanel(); };
     kesh::gui::RegisterAccountsScreens(*this);
+    kesh::gui::RegisterEntriesScreens();
     kesh::gui::RegisterBillingScreens();
+    kesh::gui::RegisterReportScreens();
     applyEnablingRule();
 }
 

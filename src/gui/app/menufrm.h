@@ -29,6 +29,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include "gui/app/mainhooks.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,7 +58,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-class TMenuFrm : public QMainWindow {
+class TMenuFrm : public QMainWindow, public kesh::gui::MainWindowHooks {
     Q_OBJECT
 public:
     explicit TMenuFrm(QWidget* parent = nullptr);
@@ -91,15 +93,8 @@ public:
     // are shown, never thrown.
     void SaveSettings();
 
-    // Set by the screens that own them: reopen a browser after a company or year change
-    // (called by OpenCompany when the matching open flag is set), recalculate the stored
-    // balances on closing with CalcBalance2 (RecalculateBalances when not set), offer the standard chart to a new company, and
-    // repaint the open browsers after a font change.
-    std::function<void()> reopenAccountsBrowser;
-    std::function<void()> reopenEntriesBrowser;
-    std::function<void()> recalcBalances;
-    std::function<void()> offerStandardChart;
-    std::function<void()> repaintBrowsers;
+    // The hooks the subsystems' Register...Screens fill (reopenAccountsBrowser,
+    // recalcBalances, offerStandardChart, repaintBrowsers ...) are MainWindowHooks members.
 
     // Left panel width for a screen width when the panel is open (140, wider from 1000 px).
     static int LeftPanelWidth(int screenWidth);

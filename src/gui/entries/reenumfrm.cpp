@@ -12,25 +12,13 @@
 
 #include "db/database.h"
 #include "entries/entries.h"
+#include "gui/app/guiutil.h"
 #include "gui/entries/entryutil.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
 
 using namespace kesh::entries;
-
-namespace {
-QHBoxLayout* OkCancel(QDialog* d, QPushButton** ok) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *ok = new QPushButton(QStringLiteral("Aceptar"), d);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), d);
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return row;
-}
-} // namespace
 
 TReenumFrm::TReenumFrm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Reenumerar Asientos"));
@@ -46,7 +34,7 @@ TReenumFrm::TReenumFrm(QWidget* parent) : QDialog(parent) {
     ChRecalc->setChecked(true);
     top->addWidget(ChRecalc);
     QPushButton* ok = nullptr;
-    top->addLayout(OkCancel(this, &ok));
+    top->addLayout(OkCancelRow(this, ok));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -74,7 +62,7 @@ TBorrarAsiFrm::TBorrarAsiFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
         EdHasta->setEnabled(!on);
     });
     QPushButton* ok = nullptr;
-    top->addLayout(OkCancel(this, &ok));
+    top->addLayout(OkCancelRow(this, ok));
     connect(ok, &QPushButton::clicked, this, &TBorrarAsiFrm::BtAceptarClick);
 }
 

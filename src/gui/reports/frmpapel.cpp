@@ -36,8 +36,6 @@ std::function<void(TfrmPreview*)> TFrmPapel::previewHook;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
 QSpinBox* Spin(QWidget* parent, int lo, int hi) {
     auto* s = new QSpinBox(parent);
     s->setRange(lo, hi);
@@ -486,9 +484,7 @@ void OpenAccountLedger(QWidget* parent, AppContext& ctx, const std::string& code
     reports::ReportParams& p = RunningReportParams();
     ctx.reportRange.fromCode = ctx.reportRange.toCode = code;
     try {
-        auto span = db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
-            return reports::DataDateSpan(tr, ctx.currentEj, false);
-        });
+        auto span = reports::DataDateSpan(ctx.companyPath, ctx.currentEj, false);
         ctx.reportRange.fromDate = span.from;
         ctx.reportRange.toDate = span.to;
         p.ledgerStart = span.from;

@@ -1,5 +1,6 @@
 #include "gui/reports/reportscreens.h"
 
+#include "gui/accounts/accountshooks.h"
 #include "gui/accounts/recalc.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/reports/reportdialogs.h"
@@ -58,6 +59,13 @@ constexpr ReportScreen kReportScreens[] = {
 } // namespace
 
 std::span<const ReportScreen> AllReportScreens() { return kReportScreens; }
+
+void RegisterReportScreens() {
+    // "Informe Mayor..." of the accounts browser: the ledger of the account under the cursor.
+    BrowserHooks().ledgerReport = [](QWidget* p, AppContext& c, const QString& code) {
+        OpenAccountLedger(p, c, code.toStdString());
+    };
+}
 
 const ReportScreen* FindReportScreen(std::string_view key) {
     for (const ReportScreen& s : kReportScreens)

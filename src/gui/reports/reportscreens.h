@@ -48,4 +48,8 @@ const ReportScreen* FindReportScreen(std::string_view key);
 std::vector<std::pair<std::string_view, QAction*>> AddReportEntries(QMenu* menu, ReportMenu which,
                                                                     QWidget* parent, AppContext& ctx);
 
+// Connects the reports to the other screens: the accounts browser's "Informe Mayor..."
+// (see BrowserHooks).
+void RegisterReportScreens();
+
 } // namespace kesh::gui

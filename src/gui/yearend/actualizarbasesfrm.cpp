@@ -11,6 +11,7 @@
 #include "app/context.h"
 #include "app/fbtools.h"
 #include "app/maintenance.h"
+#include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/yearend/choosers.h"
 #include "gui/widgets/waitcursor.h"
@@ -31,19 +32,13 @@ TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string firebir
         this);
     text->setWordWrap(true);
     LProgreso = new QLabel(this);
-    BtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    BtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, BtnOk, &BtnCancel);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(text);
     lay->addWidget(LProgreso);
     lay->addLayout(buttons);
     resize(460, 170);
     connect(BtnOk, &QPushButton::clicked, this, &TActualizarBasesFrm::BtnOkClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TActualizarBasesFrm::BtnOkClick() {

@@ -1,5 +1,6 @@
 // keshcli report: any accounting report of a company to PDF (same layout as the screen) or
 // to CSV (the report's rows), without a display.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,7 +9,9 @@
 #include "app/context.h"
 #include "app/settings.h"
 #include "command.h"
+#include "db/company.h"
 #include "db/database.h"
+#include "db/fiscalyears.h"
 #include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportsettings.h"
@@ -42,42 +45,19 @@ std::string Code(const std::string& text) { return ToInternalCode(text); }
 
 // The company record and fiscal year as the main window would hold them.
 void LoadCompany(db::Transaction& tr, AppContext& ctx, const std::string& yearArg) {
-    db::Statement s = tr.prepare(
-        "select nombre, domicilio, ciudad, codpostal, cuit, ingbrut, logo from empresa");
-    s.open();
-    if (s.next()) {
-        ctx.companyData.nombre = s.getText("NOMBRE");
-        ctx.companyData.domicilio = s.getText("DOMICILIO");
-        ctx.companyData.ciudad = s.getText("CIUDAD");
-        ctx.companyData.codpostal = s.getText("CODPOSTAL");
-        ctx.companyData.cuit = s.getText("CUIT");
-        ctx.companyData.ingbrut = s.getText("INGBRUT");
-        ctx.companyData.logo = s.getText("LOGO");
-    }
+    ctx.companyData = db::ReadCompanyRecord(tr).data;
     // The year given by id or description, else the latest one.
-    db::Statement y = tr.prepare(
-        "select id, descrip, fech1, fech2, activ, idrefun, idcierre from ejerc "
-        "order by fech1 desc, id desc");
-    y.open();
-    bool found = false;
-    while (y.next()) {
-        const std::string id = std::to_string(y.getInt("ID"));
-        const std::string descrip = y.getText("DESCRIP");
-        if (!yearArg.empty() && yearArg != id && yearArg != descrip) continue;
-        ctx.currentEj.id = static_cast<int>(y.getInt("ID"));
-        ctx.currentEj.descrip = descrip;
-        ctx.currentEj.fech1 = y.getDate("FECH1");
-        ctx.currentEj.fech2 = y.getDate("FECH2");
-        const std::string activ = y.getText("ACTIV");
-        ctx.currentEj.activ = activ.empty() ? '-' : activ[0];
-        ctx.currentEj.idrefun = static_cast<int>(y.getInt("IDREFUN"));
-        ctx.currentEj.idcierre = static_cast<int>(y.getInt("IDCIERRE"));
-        found = true;
-        break;
+    std::vector<FiscalYear> years = db::LoadFiscalYears(tr);
+    std::sort(years.begin(), years.end(), [](const FiscalYear& a, const FiscalYear& b) {
+        return a.fech1 != b.fech1 ? b.fech1 < a.fech1 : b.id < a.id;
+    });
+    for (const FiscalYear& y : years) {
+        if (!yearArg.empty() && yearArg != std::to_string(y.id) && yearArg != y.descrip) continue;
+        ctx.currentEj = y;
+        return;
     }
-    if (!found)
-        throw std::runtime_error(yearArg.empty() ? "La empresa no tiene ejercicios."
-                                                 : "No existe el ejercicio " + yearArg + ".");
+    throw std::runtime_error(yearArg.empty() ? "La empresa no tiene ejercicios."
+                                             : "No existe el ejercicio " + yearArg + ".");
 }
 
 int RunReport(const std::vector<std::string>& argv) {
