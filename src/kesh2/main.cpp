@@ -7,6 +7,7 @@
 #include "app/termination.h"
 #include "gui/app/acercafrm.h"
 #include "gui/app/menufrm.h"
+#include "gui/app/spanish.h"
 
 int main(int argc, char** argv) {
     // First of all: every thread started later inherits the blocked requests.
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("KESH2"));
     QApplication::setApplicationDisplayName(QStringLiteral("KESH2"));
     QApplication::setWindowIcon(QIcon(TAcercaFrm::Picture(64)));
+    kesh::gui::UseArgentineSpanish(app);
     TMenuFrm w;
     // A logout or kill closes as "Salir" does (balance recalculation, daily copy), even with a
     // dialog open: quit() ends every running event loop.

@@ -11,7 +11,7 @@ namespace kesh::print {
 using reports::Group;
 using reports::FormatDebeHaber;
 using reports::FormatSaldo;
-using reports::FormatThousands;
+
 
 namespace {
 
@@ -143,7 +143,7 @@ public:
 private:
     Band footer() const {
         if (!sumas_) return Band{}; // height 0: not printed
-        const QString d = Q(FormatThousands(debe_)), h = Q(FormatThousands(haber_));
+        const QString d = Q(FormatAmount(debe_)), h = Q(FormatAmount(haber_));
         return groupBand(Group::Total, line(Group::Total), [=](const Canvas& c, const TextStyle& s) {
             c.left(84.7, QStringLiteral("Sumas iguales. . . . . . . "), s, 40);
             c.right(150, d, s, 26);
@@ -246,7 +246,7 @@ public:
         }
         // Account totals.
         state_ = State::Header;
-        const QString d = Q(FormatThousands(debe_)), h = Q(FormatThousands(haber_)),
+        const QString d = Q(FormatAmount(debe_)), h = Q(FormatAmount(haber_)),
                       sal = Q(FormatSaldo(debe_ - haber_, "0,00  "));
         b = groupBand(Group::Total, line(Group::Total), [=](const Canvas& c, const TextStyle& s) {
             c.left(97.4, QStringLiteral("Totales. . ."), s, 16);

@@ -31,9 +31,11 @@ TEST(Company, FileNameRule) {
         const char* file;
     };
     const Case cases[] = {
-        {"Perez & Hijos S.A.", "perez&hijossa"},
-        {"Ñandú (Norte) #2 - 50% + IVA", "ñandú(norte)#2-50%+iva"},
-        {"O'Brien/López: \"SRL\"", "obrienlópezsrl"},
+        {"Pérez & Hijos S.A.", "perezhijossa"},
+        {"Perez & Hijos S.A.", "perezhijossa"},
+        {"Ñandú (Norte) #2 - 50% + IVA", "nandunorte250iva"},
+        {"O'Brien/López: \"SRL\"", "obrienlopezsrl"},
+        {"Çağrı Straße ÆØ × ÷", "carstrasseaeo"},
         {"...", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(CompanyFileName(c.name), c.file) << c.name;
@@ -179,6 +181,25 @@ TEST(Company, ReportPeriodChartBoundsAndRangeClamp) {
     st = LoadCompanyState(path, y2);
     EXPECT_EQ(st.range.fromDate, D(2025, 3, 5)); // every ticked year
     EXPECT_EQ(st.range.toDate, D(2026, 4, 9));
+}
+
+TEST(Company, NoStoredRangeMeansTheWholeChart) {
+    // The templates leave the range empty: the reports of a new or demo company cover every
+    // account instead of ending at an empty code.
+    for (const char* tmpl : {"kesh0.fdb", "demo0.fdb"}) {
+        const std::string path = test::CopyTemplate(tmpl, std::string("company_norange_") + tmpl);
+        WithTransaction(path, [](Transaction& tr) {
+            if (tr.queryInt("select count(*) from cuentas") == 0) {
+                tr.execute("insert into cuentas (cod, cuenta, imp) values ('0001', 'ACTIVO', 0)");
+                tr.execute("insert into cuentas (cod, cuenta, imp) values ('0005', 'RESULTADOS', 0)");
+            }
+            tr.execute("update empresa set desdecuenta = '', hastacuenta = ''");
+        });
+        const CompanyState st = LoadCompanyState(path, 0);
+        EXPECT_FALSE(st.range.lastCode.empty()) << tmpl;
+        EXPECT_EQ(st.range.fromCode, st.range.firstCode) << tmpl;
+        EXPECT_EQ(st.range.toCode, st.range.lastCode) << tmpl;
+    }
 }
 
 TEST(Company, RecentListsKeepTenExistingEntries) {

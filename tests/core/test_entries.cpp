@@ -49,18 +49,6 @@ void ExpectFingerprintMatches(const std::string& dsn, int64_t id) {
 
 } // namespace
 
-TEST(GridAmount, ReadsTheWayTheGridEditorDoes) {
-    struct Case {
-        const char* text;
-        const char* expected;
-    } cases[] = {
-        {"1.234,5", "1234.50"}, {"1234", "1234.00"}, {"12.345", "12.34"}, {" 15,75 ", "15.75"},
-        {"", "0.00"},           {"abc", "0.00"},     {"12.", "12.00"},   {",5", "0.50"},
-        {"1,000,000.01", "1000000.01"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ReadGridAmount(c.text).toString(), c.expected) << c.text;
-}
-
 TEST(GridAmount, LineSideFollowsTheGreaterCell) {
     EXPECT_EQ(SideOf(A("100"), A("40")).dh, 'D');
     EXPECT_EQ(SideOf(A("100"), A("40")).importe, A("100"));
@@ -259,8 +247,9 @@ TEST(TemplateEntries, ChecksInTheEditorsOrder) {
         EXPECT_EQ(r.message, c.message);
     }
     EXPECT_EQ(co.Int("select count(*) from asientos"), 0);
-    EXPECT_EQ(BalanceText({A("10"), A("9")}), "Saldo Deudor: 1.00");
-    EXPECT_EQ(BalanceText({A("9"), A("10")}), "Saldo Acreedor: 1.00");
+    EXPECT_EQ(BalanceText({A("10"), A("9")}), "Saldo Deudor: 1,00");
+    EXPECT_EQ(BalanceText({A("3400000"), A("0")}), "Saldo Deudor: 3.400.000,00");
+    EXPECT_EQ(BalanceText({A("9"), A("10")}), "Saldo Acreedor: 1,00");
     EXPECT_EQ(BalanceText({A("100"), A("100")}), "");
 }
 
@@ -366,8 +355,8 @@ TEST(DeleteEntries, VoucherDataGoesWithTheEntryFromTheRightTable) {
         tr.execute("update asientos set clase = 1, idaux = ? where id = ?", {other, keep.id});
         tr.execute("update ejerc set idcierre = ? where id = ?", {school.id, co.ej.id});
     });
-    EXPECT_EQ(CheckDelete(co.ej, DeleteFrom::Browser), "");
-    EXPECT_EQ(DeleteQuestion(12, "Compra de insumos"), "Quiere borrar el asiento [12] Compra de insumos");
+    EXPECT_EQ(CheckDelete(co.ej, DeleteFrom::Browser, 0), "");
+    EXPECT_EQ(DeleteQuestion(12, "Compra de insumos"), "¿Quiere borrar el asiento [12] Compra de insumos?");
 
     ASSERT_TRUE(DeleteEntry(co.dsn, school.id));
     EXPECT_EQ(co.Int("select count(*) from auxfacalu"), 0);
@@ -384,13 +373,23 @@ TEST(DeleteEntries, VoucherDataGoesWithTheEntryFromTheRightTable) {
 TEST(DeleteEntries, RefusalsDependOnWhereTheDeleteComesFrom) {
     FiscalYear ej;
     ej.idrefun = 7;
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Browser), "Ejercicio cerrado. No se pueden borrar asientos.");
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger), "");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Browser, 1), "Ejercicio cerrado. No se pueden borrar asientos.");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger, 1), "");
     ej.idcierre = 8;
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger), "No se puede borrar. Contabilidad cerrada.");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger, 1), "No se puede borrar. Contabilidad cerrada.");
     EXPECT_EQ(CheckChangeable(ej, 7), "Los asientos de refundición y de cierre no se pueden modificar");
     EXPECT_EQ(CheckChangeable(ej, 8), "Los asientos de refundición y de cierre no se pueden modificar");
     EXPECT_EQ(CheckChangeable(ej, 9), "");
+}
+
+TEST(DeleteEntries, EveryPathRefusesOperatorsOfLevelTwoAndAbove) {
+    const FiscalYear open;  // nothing else would refuse
+    for (DeleteFrom from : {DeleteFrom::Browser, DeleteFrom::Ledger}) {
+        EXPECT_EQ(CheckDelete(open, from, 0), "");
+        EXPECT_EQ(CheckDelete(open, from, 1), "");
+        for (int level : {2, 3, 4})
+            EXPECT_EQ(CheckDelete(open, from, level), "Usuario no autorizado para esta operación.") << level;
+    }
 }
 
 TEST(Marks, SetAndShownByTheList) {

@@ -99,24 +99,13 @@ TEST(CommaToDot, EveryComma) {
     EXPECT_EQ(CommaToDot("1.234,56,7"), "1.234.56.7");
 }
 
-TEST(ParseAmount, DecimalTextOrZero) {
-    struct Case { const char* text; double expected; };
-    const Case cases[] = {
-        {"1,5", 1.5}, {" 12.25 ", 12.25}, {"-3", -3}, {"+.5", 0.5}, {"1e3", 1000},
-        {"abc", 0}, {"", 0}, {"1.234,56", 0}, {"inf", 0}, {"nan", 0}, {"12 3", 0}, {"-", 0},
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseAmount(c.text), c.expected) << c.text;
-}
-
-TEST(ParseAmountExact, CentavosWithoutDouble) {
+TEST(ParseAmount, TypedAmountOrZero) {
     struct Case { const char* text; int64_t cents; };
     const Case cases[] = {
-        {"1,5", 150}, {"-0,05", -5}, {" 1234.50 ", 123450}, {"12.", 1200}, {".5", 50},
-        {"12.345", 1235}, {"12.344", 1234}, {"-12.345", -1235},
-        {"99999999999999.99", 9999999999999999},
-        {"x", 0}, {"1.2.3", 0}, {"", 0}, {".", 0}, {"1e3", 0},
+        {"1.500", 150000}, {"1.500,5", 150050}, {"12.5", 1250}, {" -0,05 ", -5},
+        {"abc", 0}, {"", 0}, {"1,234,5", 0}, {"12,345", 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseAmountExact(c.text).cents(), c.cents) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(ParseAmount(c.text).cents(), c.cents) << c.text;
 }
 
 TEST(IsNumericText, DigitsCommasAndDotsOnly) {

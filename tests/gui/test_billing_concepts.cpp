@@ -136,6 +136,43 @@ private slots:
         QCOMPARE(frm.Grid->item(10, 0)->text(), QStringLiteral("Otros Impuestos 2"));
     }
 
+    // Enter opens and leaves a cell's editor, flips Cr/De, and never saves and closes the set.
+    void enterWorksOnCellsNotOnTheDialog() {
+        const std::string path = company("gui_concepts_enter");
+        const ConceptLists before = ReadConceptLists(path, VoucherSide::Purchases);
+        kesh::AppContext ctx;
+        ctx.companyPath = path;
+        TConceptosFrm frm(nullptr, ctx, VoucherSide::Purchases);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        frm.Grid->setFocus();
+        frm.Grid->setCurrentCell(3, TConceptosFrm::ColAlicuota);
+        QTest::keyClick(frm.Grid, Qt::Key_Return);
+        auto* ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(ed);
+        ed->selectAll();
+        QTest::keyClicks(ed, QStringLiteral("5"));
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(frm.isVisible());
+        QCOMPARE(frm.Grid->item(3, TConceptosFrm::ColAlicuota)->text(), QStringLiteral("  5"));
+        QCOMPARE(frm.Grid->currentRow(), 3);
+        // Down leaves the editor for the next row.
+        QTest::keyClick(frm.Grid, Qt::Key_Return);
+        ed = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(ed);
+        QTest::keyClick(ed, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        QCOMPARE(frm.Grid->currentRow(), 4);
+        // Enter on Cr/De flips the side as a click does.
+        frm.Grid->setCurrentCell(3, TConceptosFrm::ColCrDe);
+        const QString side = frm.Grid->item(3, TConceptosFrm::ColCrDe)->text();
+        QTest::keyClick(frm.Grid, Qt::Key_Return);
+        QVERIFY(frm.Grid->item(3, TConceptosFrm::ColCrDe)->text() != side);
+        QVERIFY(frm.isVisible());
+        QVERIFY(ReadConceptLists(path, VoucherSide::Purchases) == before);
+    }
+
     void cancelWritesNothing() {
         const std::string path = company("gui_concepts_cancel");
         const ConceptLists before = ReadConceptLists(path, VoucherSide::Purchases);

@@ -91,7 +91,7 @@ private slots:
         frm.SelectId(stored[1].id);
         dlg::pushAnswer(true);
         QTest::keyClick(&frm, Qt::Key_F6);
-        QCOMPARE(dlg::last(), QStringLiteral("Realmente desea borrar el Tipo de Operación "
+        QCOMPARE(dlg::last(), QStringLiteral("¿Realmente desea borrar el Tipo de Operación "
                                              "Servicios públicos?"));
         QCOMPARE(list(path, 'C').size(), std::size_t(1));
         QCOMPARE(frm.Grid->rowCount(), 1);

@@ -56,16 +56,16 @@ private slots:
 
     void keysAndButtons() {
         TKzCalculator calc(Amount::fromCents(1050));
-        QCOMPARE(calc.displayText(), QStringLiteral("10.5"));
+        QCOMPARE(calc.displayText(), QStringLiteral("10,5"));
         QTest::keyClicks(&calc, QStringLiteral("2*3,5"));
-        QCOMPARE(calc.displayText(), QStringLiteral("3.5"));
+        QCOMPARE(calc.displayText(), QStringLiteral("3,5"));
         QTest::keyClick(&calc, Qt::Key_Backspace);
-        QCOMPARE(calc.displayText(), QStringLiteral("3."));
+        QCOMPARE(calc.displayText(), QStringLiteral("3,"));
         QTest::keyClicks(&calc, QStringLiteral("25x2/"));  // x multiplies too
         QCOMPARE(calc.displayText(), QStringLiteral("13"));
         QTest::mouseClick(calc.findChild<QPushButton*>(QStringLiteral("BtCalc_4")), Qt::LeftButton);
         QTest::mouseClick(calc.findChild<QPushButton*>(QStringLiteral("BtCalc_=")), Qt::LeftButton);
-        QCOMPARE(calc.displayText(), QStringLiteral("3.25"));
+        QCOMPARE(calc.displayText(), QStringLiteral("3,25"));
         QTest::keyClick(&calc, Qt::Key_Delete);  // C
         QCOMPARE(calc.displayText(), QStringLiteral("0"));
         QTest::keyClicks(&calc, QStringLiteral("1/3"));
@@ -125,7 +125,7 @@ private slots:
         QTest::keyClick(ed.Grid, '+');
         QVERIFY(user.opened);
         QCOMPARE(user.firstDisplay, QStringLiteral("0"));
-        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("123.50"));
+        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("123,50"));
         QCOMPARE(ed.Grid->currentColumn(), int(TEdAsiFrm::ColDebito));
 
         // "+" while typing in the cell: what was typed is the first number, "+" is pending.
@@ -141,14 +141,14 @@ private slots:
         QTest::keyClick(editor, '+');
         QVERIFY(more.opened);
         QCOMPARE(more.firstDisplay, QStringLiteral("70"));
-        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("75.00"));
+        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("75,00"));
 
         // Cancelled, the cell keeps its amount.
         CalcUser cancel{QStringLiteral("9"), true};
         cancel.arm();
         QTest::keyClick(ed.Grid, '+');
         QVERIFY(cancel.opened);
-        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("75.00"));
+        QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("75,00"));
 
         // A row with a debit: "+" in its credit cell opens nothing.
         ed.Grid->setCurrentCell(0, TEdAsiFrm::ColCredito);
@@ -196,8 +196,8 @@ private slots:
             QTest::mouseClick(ed.BtnDots, Qt::LeftButton);
             QVERIFY(user.opened);
             QCOMPARE(user.firstDisplay, QStringLiteral("40"));
-            QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("80.00"));
-            QCOMPARE(ed.LDebe->text(), QStringLiteral("80.00"));
+            QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("80,00"));
+            QCOMPARE(ed.LDebe->text(), QStringLiteral("80,00"));
 
             // The ledger form takes no "+" in an amount; the journal form's is tested above.
             if (mode == TEdAsiFrm::Mode::Ledger) {
@@ -206,7 +206,7 @@ private slots:
                 QTest::keyClick(ed.Grid, '+');
                 QTest::qWait(1);
                 QVERIFY(!none.opened);
-                QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("80.00"));
+                QCOMPARE(CellText(ed, 0, TEdAsiFrm::ColDebito), QStringLiteral("80,00"));
             }
         }
     }

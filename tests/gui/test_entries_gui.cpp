@@ -38,6 +38,14 @@ void TypeInto(TEdAsiFrm& ed, int row, int col, const QString& text) {
     ed.Grid->finishEditing();
 }
 
+// The add form shown on 10/03/2026 with its description; `saved` gets the id of each save.
+void StartAddForm(TEdAsiFrm& ed, int64_t& saved, const QString& descrip) {
+    ed.onSaved = [&saved](int64_t id) { saved = id; };
+    ed.show();
+    ed.EdFecha->setDate(QDate(2026, 3, 10));
+    ed.EdDescrip->setText(descrip);
+}
+
 int64_t Count(const EntriesCompany& co, const char* sql) {
     return db::WithTransaction(co.dsn, [&](db::Transaction& tr) { return tr.queryInt(sql); });
 }
@@ -84,11 +92,83 @@ private slots:
         ed.Grid->setItem(0, TEdAsiFrm::ColCredito, new QTableWidgetItem());
         TypeInto(ed, 0, TEdAsiFrm::ColDebito, QStringLiteral("1.234,5"));
         ed.Recalc();
-        QCOMPARE(ed.Grid->item(0, TEdAsiFrm::ColDebito)->text(), QStringLiteral("1234.50"));
+        QCOMPARE(ed.Grid->item(0, TEdAsiFrm::ColDebito)->text(), QStringLiteral("1.234,50"));
+        // What cannot be an amount cannot be typed: a letter, a third decimal.
+        TypeInto(ed, 0, TEdAsiFrm::ColDebito, QStringLiteral("12,345x"));
+        QCOMPARE(ed.Grid->item(0, TEdAsiFrm::ColDebito)->text(), QStringLiteral("12,34"));
+        ed.Recalc();
+        QCOMPARE(ed.Grid->item(0, TEdAsiFrm::ColDebito)->text(), QStringLiteral("12,34"));
         // Delete on the only line leaves the grid as it is.
         ed.Grid->setCurrentCell(0, TEdAsiFrm::ColCodigo);
         QTest::keyClick(ed.Grid, Qt::Key_Delete);
         QCOMPARE(ed.Grid->rowCount(), 1);
+    }
+
+    // The amounts users type, through the keyboard into the entry form and back from the
+    // stored lines.
+    void typedAmountsAreStoredAsMeant() {
+        EntriesCompany co("gui_importes_tipeados");
+        AppContext ctx = co.Context();
+        TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
+        int64_t saved = 0;
+        StartAddForm(ed, saved, QStringLiteral("Importes tipeados"));
+        struct Case { const char* typed; int64_t cents; const char* shown; };
+        const Case cases[] = {
+            {"1.500", 150000, "1.500,00"},     {"1.500,5", 150050, "1.500,50"},
+            {"12.5", 1250, "12,50"},           {"0.75", 75, "0,75"},
+            {"3.400.000", 340000000, "3.400.000,00"}, {"250,25", 25025, "250,25"},
+            {"1234.5", 123450, "1.234,50"},    {"7", 700, "7,00"},
+        };
+        const int n = int(std::size(cases));
+        int64_t total = 0;
+        for (int r = 0; r < n; ++r) {
+            TypeInto(ed, r, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);  // -> COMENTARIO
+            QTest::keyClick(ed.Grid, Qt::Key_Return);  // -> DEBITO
+            TypeInto(ed, r, TEdAsiFrm::ColDebito, QString::fromLatin1(cases[r].typed));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);  // next row
+            total += cases[r].cents;
+        }
+        // The keypad's decimal key types the decimal comma, whatever the layout sends.
+        TypeInto(ed, n, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
+        QTest::keyClick(ed.Grid, Qt::Key_Return);
+        QTest::keyClick(ed.Grid, Qt::Key_Return);
+        ed.Grid->setCurrentCell(n, TEdAsiFrm::ColDebito);
+        ed.Grid->setFocus();
+        QTest::keyClick(ed.Grid, Qt::Key_9, Qt::KeypadModifier);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : ed.Grid->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_9, Qt::KeypadModifier);
+        QTest::keyClick(editor, Qt::Key_Period, Qt::KeypadModifier);
+        QTest::keyClick(editor, Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(editor->text(), QStringLiteral("99,5"));
+        ed.Grid->finishEditing();
+        total += 9950;
+        QTest::keyClick(ed.Grid, Qt::Key_Return);
+        TypeInto(ed, n + 1, TEdAsiFrm::ColCodigo, QStringLiteral("v"));
+        QTest::keyClick(ed.Grid, Qt::Key_Return);
+        TypeInto(ed, n + 1, TEdAsiFrm::ColCredito, QString::fromStdString(FormatAmount(Amount::fromCents(total))));
+        ed.Recalc();
+        for (int r = 0; r < n; ++r)
+            QCOMPARE(ed.Grid->item(r, TEdAsiFrm::ColDebito)->text(), QString::fromLatin1(cases[r].shown));
+        QCOMPARE(ed.Grid->item(n, TEdAsiFrm::ColDebito)->text(), QStringLiteral("99,50"));
+        QCOMPARE(ed.LDebe->text(), QString::fromStdString(FormatAmount(Amount::fromCents(total))));
+        ed.resize(1000, 460);
+        kesh::test::Screenshot(&ed, QStringLiteral("asiento_importes"));
+        ed.BtnOkClick();
+        QVERIFY2(saved != 0, qPrintable(DialogScript::last()));
+        std::vector<int64_t> stored;
+        db::WithTransaction(co.dsn, [&](db::Transaction& tr) {
+            db::Statement s = tr.prepare("select importe, dh from pases where idasi = ? order by id");
+            s.open({saved});
+            while (s.next()) stored.push_back(s.getAmount("IMPORTE").cents() * (s.getText("DH") == "D" ? 1 : -1));
+        });
+        QCOMPARE(int(stored.size()), n + 2);
+        for (int r = 0; r < n; ++r) QCOMPARE(stored[size_t(r)], cases[r].cents);
+        QCOMPARE(stored[size_t(n)], int64_t(9950));
+        QCOMPARE(stored[size_t(n + 1)], -total);
     }
 
     void addingEntriesOneAfterAnother() {
@@ -96,10 +176,7 @@ private slots:
         AppContext ctx = co.Context();
         TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
         int64_t saved = 0;
-        ed.onSaved = [&](int64_t id) { saved = id; };
-        ed.show();
-        ed.EdFecha->setDate(QDate(2026, 3, 10));
-        ed.EdDescrip->setText(QStringLiteral("Cobro en efectivo"));
+        StartAddForm(ed, saved, QStringLiteral("Cobro en efectivo"));
         TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> COMENTARIO
         QTest::keyClick(ed.Grid, Qt::Key_Return);               // -> DEBITO
@@ -128,6 +205,69 @@ private slots:
         ed.BtnOkClick();
         QCOMPARE(DialogScript::last(),
                  QStringLiteral("La fecha del asiento debe corresponder al ejercicio (01/01/2026 - 31/12/2026)"));
+    }
+
+    // Closing an editor with typed work asks "¿Desea guardar los cambios?": "Cancelar" keeps
+    // it open, "No" drops the work, "Sí" saves it and closes; an untouched form just closes.
+    void closingWithTypedChangesAsksToSave() {
+        EntriesCompany co("gui_cerrar");
+        AppContext ctx = co.Context();
+        {
+            TEdAsiFrm untouched(ctx, TEdAsiFrm::Mode::Add);
+            untouched.show();
+            untouched.BtnCancel->click();
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(DialogScript::shown().empty());
+        }
+        auto fill = [](TEdAsiFrm& ed) {
+            ed.EdFecha->setDate(QDate(2026, 3, 10));
+            QTest::keyClicks(ed.EdDescrip, QStringLiteral("Cobro"));
+            TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 0, TEdAsiFrm::ColDebito, QStringLiteral("250"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCodigo, QStringLiteral("v"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCredito, QStringLiteral("250"));
+        };
+        TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
+        ed.show();
+        fill(ed);
+        DialogScript::pushSaveAnswer(SaveAnswer::Cancel);
+        ed.BtnCancel->click();
+        QCOMPARE(DialogScript::last(), QStringLiteral("¿Desea guardar los cambios?"));
+        QVERIFY(ed.isVisible());
+        DialogScript::pushSaveAnswer(SaveAnswer::Discard);
+        ed.BtnCancel->click();
+        QVERIFY(!ed.isVisible());
+        QCOMPARE(Count(co, "select count(*) from asientos"), int64_t(0));
+
+        TEdAsiFrm saving(ctx, TEdAsiFrm::Mode::Add);
+        int64_t saved = 0;
+        saving.onSaved = [&](int64_t id) { saved = id; };
+        saving.show();
+        fill(saving);
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        saving.close();  // the window's own close button
+        QVERIFY(saved != 0);
+        QVERIFY(!saving.isVisible());
+        QCOMPARE(Count(co, "select count(*) from pases"), int64_t(2));
+
+        // The template editor: a typed amount is a change.
+        int64_t tip = entries::SaveStandardEntry(co.dsn, 0, "Pago de luz",
+                                                 {{test::kGastos, 'D', "Consumo"}, {test::kCaja, 'C', "Efectivo"}});
+        TEdAsiTipFrm tpl(ctx, 0, tip);
+        tpl.show();
+        tpl.EdFecha->setDate(QDate(2026, 8, 1));
+        for (int k : {0, 1}) {
+            tpl.rows[k].amount->selectAll();  // typed over the 0.00 shown
+            QTest::keyClicks(tpl.rows[k].amount, QStringLiteral("100"));
+        }
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        tpl.reject();
+        QVERIFY2(tpl.savedId() != 0, qPrintable(DialogScript::last()));
+        QVERIFY(!tpl.isVisible());
     }
 
     void browserCommands() {
@@ -161,7 +301,7 @@ private slots:
         // Deleting asks first; "No" keeps the entry.
         DialogScript::pushAnswer(false);
         b->BtBorrarClick();
-        QCOMPARE(DialogScript::last(), QStringLiteral("Quiere borrar el asiento [2] diciembre"));
+        QCOMPARE(DialogScript::last(), QStringLiteral("¿Quiere borrar el asiento [2] diciembre?"));
         QCOMPARE(b->model->rowCount(), 2);
         DialogScript::pushAnswer(true);
         b->BtBorrarClick();
@@ -213,7 +353,7 @@ private slots:
         QTest::keyClick(b->GridAsi, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(b->model->rowCount(), 450);
         QCOMPARE(b->currentRow()->num, 450);
-        QCOMPARE(b->pasesModel->item(0, 3)->text(), QStringLiteral("450.00"));
+        QCOMPARE(b->pasesModel->item(0, 3)->text(), QStringLiteral("450,00"));
         QCOMPARE(b->LCuenta->text(), QStringLiteral("450 asientos"));
 
         // A search and a reload reach entries past the first screen.
@@ -279,7 +419,7 @@ private slots:
         ed.rows[0].amount->setText(QStringLiteral("100.00"));
         ed.rows[1].amount->setText(QStringLiteral("100.00"));
         ed.Recalc();
-        QCOMPARE(ed.LDebitos->text(), QStringLiteral("Total Débitos: 100.00"));
+        QCOMPARE(ed.LDebitos->text(), QStringLiteral("Total Débitos: 100,00"));
         QCOMPARE(ed.LSaldo->text(), QString());
         ed.BtnAceptarClick();
         QVERIFY(ed.savedId() != 0);
@@ -316,7 +456,7 @@ private slots:
         QCOMPARE(list.Grid->rowCount(), 1);
         DialogScript::pushAnswer(true);
         list.BtBorrarClick();
-        QCOMPARE(DialogScript::shown().front(), QStringLiteral("Desea eliminar el asiento tipo?"));
+        QCOMPARE(DialogScript::shown().front(), QStringLiteral("¿Desea eliminar el asiento tipo?"));
         QCOMPARE(list.Grid->rowCount(), 0);
     }
 
@@ -352,6 +492,16 @@ private slots:
         }
         ctx.userLevel = 1;
         TBorrarAsiFrm dlg(ctx);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        // Up and Down move between the fields instead of changing the date under the cursor.
+        dlg.EdDesde->setFocus();
+        const QDate from = dlg.EdDesde->date();
+        QTest::keyClick(dlg.EdDesde, Qt::Key_Down);
+        QVERIFY(dlg.EdHasta->hasFocus());
+        QCOMPARE(dlg.EdDesde->date(), from);
+        QTest::keyClick(dlg.EdHasta, Qt::Key_Up);
+        QVERIFY(dlg.EdDesde->hasFocus());
         dlg.EdDesde->setDate(QDate(2026, 5, 2));
         dlg.EdHasta->setDate(QDate(2026, 5, 2));
         DialogScript::pushAnswer(true);

@@ -214,15 +214,16 @@ void TestMenuFrm::levelChecksOnNuevaAndUsuarios() {
 void TestMenuFrm::createCompanyAndReopenAfterRestart() {
     Install in("gui_create");
     const QString name = QStringLiteral("O'Hara & Pérez S.A.");
-    const std::string expected = DataDir(in.app()) + "/ohara&pérezsa.vrn";
+    const std::string expected = DataDir(in.app()) + "/oharaperezsa.vrn";
     {
         TMenuFrm w;
         QVERIFY(w.Startup());
         WhenModal<TNuevaEmpresaFrm>([name](TNuevaEmpresaFrm* dlg) {
             FillNewCompany(dlg, name, true);
-            QCOMPARE(dlg->EdArchivo->text(), QStringLiteral("ohara&pérezsa"));
+            QCOMPARE(dlg->EdArchivo->text(), QStringLiteral("oharaperezsa"));
             QVERIFY(dlg->BtnOk->isEnabled());
-            dlg->BtnOk->click();
+            // Enter in a field creates the company: it is "Aceptar", never the logo chooser.
+            QTest::keyClick(dlg->fields.edit(&CompanyData::domicilio), Qt::Key_Return);
         });
         w.actNueva->trigger();
         QCOMPARE(w.context().companyPath, expected);
@@ -320,13 +321,13 @@ void TestMenuFrm::ticksAreStoredAndOldYearsWarn() {
     QVERIFY(w.OpenCompany());
     QCOMPARE(w.EjList->count(), 2);
 
-    // Ticking an item stores "+"; the timer then clears the mark but not the stored flag.
+    // Ticking an item stores "+"; the tick stays in view while it is in force.
     QListWidgetItem* first = w.EjList->item(0);
     const int firstId = db::FiscalYearItemId(first->text().toStdString());
     first->setCheckState(Qt::Checked);
     QVERIFY(db::ReadFiscalYear(path, firstId)->ticked());
     QTest::qWait(600);
-    QCOMPARE(first->checkState(), Qt::Unchecked);
+    QCOMPARE(first->checkState(), Qt::Checked);
     QVERIFY(db::ReadFiscalYear(path, firstId)->ticked());
 
     // Making the old year current warns about its start date.

@@ -22,6 +22,7 @@
 #include "gui/yearend/respaldo.h"
 #include "support/testsupport.h"
 #include "support/yearendfixture.h"
+#include "screenshot.h"
 
 using namespace kesh;
 using namespace kesh::gui;
@@ -93,6 +94,11 @@ private slots:
         QCOMPARE(f.LCodResul->text(), QStringLiteral("3.2        Resultado del ejercicio"));
         f.ChRefun->setChecked(true);
         QVERIFY(f.LCodGP->isEnabled() && f.EdFechaRefun->isEnabled());
+        // The account choosers are buttons a user sees as such, with their whole text.
+        QVERIFY(!f.LCodGP->isFlat() && !f.LCodResul->isFlat());
+        f.show();
+        QVERIFY(f.LCodGP->fontMetrics().horizontalAdvance(f.LCodGP->text()) < f.LCodGP->width());
+        kesh::test::Screenshot(&f, QStringLiteral("cierre"));
         f.ChRefun->setChecked(false);
         f.BtnOk->click();
         QCOMPARE(reopened, 0);
@@ -240,13 +246,14 @@ private slots:
     }
 
     void actualizarBasesClosesRunsReopensAndReportsFailures() {
+        // A data folder of its own (KESH_HOME): the scripts come from the program's folder.
         const fs::path app = test::ScratchDir("g-upd");
-        for (const auto& s : kUpdateScripts) fs::copy_file(test::AppDir() / s, app / s);
         fs::create_directories(app / "Datos");
         fs::copy_file(test::AppDir() / "kesh0.fdb", app / "Datos" / "a.vrn");
         std::ofstream(app / "Datos" / "roto.vrn") << "basura";
         std::vector<std::string> calls;
-        TActualizarBasesFrm f(app.string(), "", [&] { calls.push_back("close"); }, [&] { calls.push_back("reopen"); });
+        TActualizarBasesFrm f(app.string(), test::AppDir().string(), [&] { calls.push_back("close"); },
+                              [&] { calls.push_back("reopen"); });
         screenshot(&f, QStringLiteral("actualizar-bases"));
         f.BtnOk->click();
         QCOMPARE(calls, (std::vector<std::string>{"close", "reopen"}));
@@ -256,9 +263,17 @@ private slots:
         QVERIFY(!DialogScript::last().contains(QStringLiteral("a.vrn")));
         // "Cancelar" runs nothing.
         calls.clear();
-        TActualizarBasesFrm g(app.string(), "", [&] { calls.push_back("close"); }, [&] { calls.push_back("reopen"); });
+        TActualizarBasesFrm g(app.string(), test::AppDir().string(), [&] { calls.push_back("close"); },
+                              [&] { calls.push_back("reopen"); });
         g.BtnCancel->click();
         QVERIFY(calls.empty());
+        // An installation without the scripts says so instead of doing nothing in silence.
+        DialogScript::clearShown();
+        const fs::path noScripts = test::ScratchDir("g-upd-noscripts");
+        TActualizarBasesFrm h(app.string(), noScripts.string(), [] {}, [] {});
+        h.BtnOk->click();
+        QCOMPARE(DialogScript::shown().size(), size_t(1));
+        QVERIFY(DialogScript::last().contains(QStringLiteral("No se encontraron los scripts de actualización")));
     }
 };
 

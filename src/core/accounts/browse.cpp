@@ -136,8 +136,10 @@ LedgerTotals LoadLedgerTotals(db::Transaction& tr, std::string_view code, int se
     return t;
 }
 
-bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal) {
-    return imputable && (ledgerBalance - storedFinal).abs() > Amount::fromCents(0);
+bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal, int selector,
+                    int listYear) {
+    return imputable && selector == listYear && selector > 0 &&
+           (ledgerBalance - storedFinal).abs() > Amount::fromCents(0);
 }
 
 std::vector<YearBalanceRow> LoadYearBalances(db::Transaction& tr, std::string_view code,
@@ -174,7 +176,7 @@ std::string BrowserDeleteRefusal(db::Transaction& tr, const AccountListRow& row,
 }
 
 std::string DeleteQuestion(const AccountListRow& row) {
-    return "Quiere borrar la cuenta [" + row.cod + " " + row.cuenta + "]?";
+    return "¿Quiere borrar la cuenta [" + row.cod + " " + row.cuenta + "]?";
 }
 
 // ---- customer / provider data -------------------------------------------------------------
@@ -219,19 +221,6 @@ std::string PartyConceptsText(std::string_view activ, std::string_view deha) {
 }
 
 // ---- amount texts -------------------------------------------------------------------------
-
-std::string FormatAmount(Amount a) {
-    const int64_t cents = a.cents();
-    const uint64_t absCents = cents < 0 ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
-    std::string units = std::to_string(absCents / 100);
-    std::string grouped;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (i > 0 && (units.size() - i) % 3 == 0) grouped += '.';
-        grouped += units[i];
-    }
-    const int c = static_cast<int>(absCents % 100);
-    return (cents < 0 ? "-" : "") + grouped + "," + (c < 10 ? "0" : "") + std::to_string(c);
-}
 
 std::string FormatBalanceDC(Amount a, bool zeroText) {
     if (a.isZero()) return zeroText ? "0,00" : "";

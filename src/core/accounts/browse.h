@@ -86,8 +86,10 @@ struct LedgerTotals {
 LedgerTotals LoadLedgerTotals(db::Transaction& tr, std::string_view code, int selector);
 
 // A ledger balance that differs from the list's FINAL by more than 0.009 means the stored
-// balances are stale (imputable accounts only).
-bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal);
+// balances are stale (imputable accounts only). Only a ledger of the list's own year
+// (`selector` equal to `listYear`) compares: with ticked years it spans several.
+bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal, int selector,
+                    int listYear);
 
 struct YearBalanceRow {
     int ej = 0;
@@ -103,7 +105,7 @@ std::vector<YearBalanceRow> LoadYearBalances(db::Transaction& tr, std::string_vi
 // Why the browser refuses to delete a row before the chart's own checks: subaccounts, or a
 // balance in the selected years (pSaldos on the row's display code). "" when it may go on.
 std::string BrowserDeleteRefusal(db::Transaction& tr, const AccountListRow& row, int selector);
-// "Quiere borrar la cuenta [1.1.1.1 Caja]?"
+// "¿Quiere borrar la cuenta [1.1.1.1 Caja]?"
 std::string DeleteQuestion(const AccountListRow& row);
 
 // ---- customer / provider data -------------------------------------------------------------
@@ -123,8 +125,6 @@ std::string PartyConceptsText(std::string_view activ, std::string_view deha);
 
 // ---- amount texts -------------------------------------------------------------------------
 
-// "1.234,56" (thousands ".", decimals ","), sign kept.
-std::string FormatAmount(Amount a);
 // Balance columns: "1.234,56 D" / "1.234,56 C"; "" for zero (or "0,00" when zeroText).
 std::string FormatBalanceDC(Amount a, bool zeroText = false);
 // Debit and credit columns: "1.234,56", "(1.234,56)" when negative, "" for zero.

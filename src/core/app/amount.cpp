@@ -4,44 +4,80 @@
 
 namespace kesh {
 
+namespace {
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Integer and decimal digits, separators already taken out, to centavos.
+std::optional<int64_t> Centavos(std::string_view intDigits, std::string_view fracDigits) {
+    while (!intDigits.empty() && intDigits.front() == '0') intDigits.remove_prefix(1);
+    if (intDigits.size() > 16) return std::nullopt;
+    for (size_t i = 2; i < fracDigits.size(); ++i)
+        if (fracDigits[i] != '0') return std::nullopt;
+    int64_t c = 0;
+    for (char d : intDigits) c = c * 10 + (d - '0');
+    for (size_t i = 0; i < 2; ++i) c = c * 10 + (i < fracDigits.size() ? fracDigits[i] - '0' : 0);
+    return c;
+}
+
+} // namespace
+
 std::optional<Amount> Amount::parse(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-    text = text.substr(b, e - b);
-    if (text.empty()) return std::nullopt;
+    text = TrimBlanks(text);
     bool neg = false;
-    if (text[0] == '-' || text[0] == '+') {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
         neg = text[0] == '-';
         text.remove_prefix(1);
     }
-    int64_t units = 0, frac = 0;
-    int fracDigits = 0;
-    bool seenSep = false, anyDigit = false;
-    constexpr int64_t limit = INT64_MAX / 100 / 10;
-    for (char c : text) {
-        if (c == '.' || c == ',') {
-            if (seenSep) return std::nullopt;
-            seenSep = true;
-        } else if (c >= '0' && c <= '9') {
+    std::string intDigits, fracDigits;
+    bool inFraction = false, anyDigit = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            (inFraction ? fracDigits : intDigits) += c;
             anyDigit = true;
-            if (!seenSep) {
-                if (units > limit) return std::nullopt;
-                units = units * 10 + (c - '0');
-            } else if (fracDigits < 2) {
-                frac = frac * 10 + (c - '0');
-                ++fracDigits;
-            } else if (c != '0') {
-                return std::nullopt; // not representable in centavos
-            }
-        } else {
-            return std::nullopt;
+            continue;
         }
+        if ((c != '.' && c != ',') || inFraction) return std::nullopt;
+        if (c == '.') {
+            size_t n = 0;
+            while (i + 1 + n < text.size() && IsDigit(text[i + 1 + n])) ++n;
+            const size_t after = i + 1 + n;
+            const bool groupEnds = after == text.size() || text[after] == '.' || text[after] == ',';
+            const bool somethingBefore = intDigits.find_first_not_of('0') != std::string::npos;
+            if (n == 3 && groupEnds && somethingBefore) continue;
+        }
+        inFraction = true;
     }
     if (!anyDigit) return std::nullopt;
-    if (fracDigits == 1) frac *= 10;
-    int64_t c = units * 100 + frac;
-    return Amount(neg ? -c : c);
+    const std::optional<int64_t> c = Centavos(intDigits, fracDigits);
+    if (!c) return std::nullopt;
+    return Amount(neg ? -*c : *c);
+}
+
+std::optional<Amount> Amount::parseStored(std::string_view text) {
+    text = TrimBlanks(text);
+    bool neg = false;
+    if (!text.empty() && text[0] == '-') {
+        neg = true;
+        text.remove_prefix(1);
+    }
+    const size_t dot = text.find('.');
+    const std::string_view intDigits = text.substr(0, dot);
+    const std::string_view fracDigits = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (intDigits.empty() && fracDigits.empty()) return std::nullopt;
+    for (std::string_view part : {intDigits, fracDigits})
+        for (char d : part)
+            if (!IsDigit(d)) return std::nullopt;
+    const std::optional<int64_t> c = Centavos(intDigits, fracDigits);
+    if (!c) return std::nullopt;
+    return Amount(neg ? -*c : *c);
 }
 
 Amount Amount::fromScaled(int64_t value, int scale) {
@@ -66,6 +102,22 @@ std::string Amount::toString() const {
     s += char('0' + f / 10);
     s += char('0' + f % 10);
     return cents_ < 0 ? "-" + s : s;
+}
+
+std::string FormatAmount(Amount a) {
+    const int64_t cents = a.cents();
+    const uint64_t absCents = cents < 0 ? uint64_t(0) - uint64_t(cents) : uint64_t(cents);
+    const std::string units = std::to_string(absCents / 100);
+    std::string out = cents < 0 ? "-" : "";
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (i > 0 && (units.size() - i) % 3 == 0) out += '.';
+        out += units[i];
+    }
+    const int c = static_cast<int>(absCents % 100);
+    out += ',';
+    out += char('0' + c / 10);
+    out += char('0' + c % 10);
+    return out;
 }
 
 } // namespace kesh

@@ -159,48 +159,7 @@ std::string FormatDecimals(double value, int n) {
     return formatFixed(value, n);
 }
 
-double ParseAmount(std::string_view text) {
-    const std::string s = CommaToDot(TrimmedView(text));
-    std::string_view v(s);
-    bool negative = false;
-    if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
-        negative = v[0] == '-';
-        v.remove_prefix(1);
-    }
-    // from_chars alone would also take "inf" and "nan".
-    if (v.empty() || !(isDigit(v[0]) || v[0] == '.')) return 0;
-    double result = 0;
-    auto r = std::from_chars(v.data(), v.data() + v.size(), result, std::chars_format::general);
-    if (r.ec != std::errc() || r.ptr != v.data() + v.size()) return 0;
-    return negative ? -result : result;
-}
-
-Amount ParseAmountExact(std::string_view text) {
-    const std::string s = CommaToDot(TrimmedView(text));
-    std::string_view v(s);
-    bool negative = false;
-    if (!v.empty() && (v[0] == '-' || v[0] == '+')) {
-        negative = v[0] == '-';
-        v.remove_prefix(1);
-    }
-    const size_t dot = v.find('.');
-    std::string_view intText = v.substr(0, dot);
-    std::string_view fracText = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1);
-    if (intText.empty() && fracText.empty()) return Amount();
-    if ((!intText.empty() && !allDigits(intText)) || (!fracText.empty() && !allDigits(fracText)))
-        return Amount();
-    const size_t firstSignificant = intText.find_first_not_of('0');
-    if (firstSignificant != std::string_view::npos && intText.size() - firstSignificant > 16)
-        return Amount(); // beyond what a NUMERIC(18,2) holds
-
-    int64_t units = 0;
-    for (char c : intText) units = units * 10 + (c - '0');
-    int64_t cents = 0;
-    for (size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < fracText.size() ? fracText[i] - '0' : 0);
-    int64_t total = units * 100 + cents;
-    if (fracText.size() > 2 && fracText[2] >= '5') ++total;
-    return Amount::fromCents(negative ? -total : total);
-}
+Amount ParseAmount(std::string_view text) { return Amount::parse(text).value_or(Amount()); }
 
 bool IsNumericText(std::string_view text) {
     text = TrimmedView(text);

@@ -48,11 +48,9 @@ std::string CommaToDot(std::string_view text);
 // sign rule as SqlAmount(double). With n = 0 there is no decimal point.
 std::string FormatDecimals(double value, int n);
 
-// Commas read as decimal points; blanks around are ignored; 0 when the text is not a number.
-double ParseAmount(std::string_view text);
-// The same reading without going through double: decimals beyond the second are rounded
-// half away from zero. Zero when the text is not a number.
-Amount ParseAmountExact(std::string_view text);
+// An amount typed by the user, read by Amount::parse ("1.500" is 1500, "1.500,5" 1500,50,
+// "12.5" 12,50); zero when the text is not an amount.
+Amount ParseAmount(std::string_view text);
 
 // Trimmed text not empty and made only of digits, "," and ".".
 bool IsNumericText(std::string_view text);

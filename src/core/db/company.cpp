@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "app/sqlhelpers.h"
 #include "app/users.h"
@@ -90,33 +91,19 @@ CompanyRecord ReadCompanyRecord(const std::string& dsn) {
 ReportRange ComputeReportRange(Transaction& tr, const CompanyRecord& record,
                                const FiscalYear& current, bool anyTicked) {
     ReportRange rr;
-    Date maxDate, minDate;
-    {
-        Statement s = anyTicked
-            ? tr.prepare("select max(p.fecha) as maxf, min(p.fecha) as minf from pases p "
-                         "join ejerc e on p.idej = e.id where e.activ = '+'")
-            : tr.prepare("select max(fecha) as maxf, min(fecha) as minf from pases where idej = ?");
-        anyTicked ? s.open() : s.open({current.id});
-        if (s.next()) {
-            maxDate = s.getDate("MAXF");
-            minDate = s.getDate("MINF");
-        }
-    }
-    if (!maxDate.isZero() && !minDate.isZero() && maxDate > Date() && minDate > Date()) {
-        rr.fromDate = minDate;
-        rr.toDate = maxDate;
-    } else {
-        rr.fromDate = current.fech1;
-        rr.toDate = current.fech2;
-    }
+    std::tie(rr.fromDate, rr.toDate) = LinesPeriod(tr, current, anyTicked);
 
     rr.lastCode = Trimmed(tr.queryText("select max(cod) from cuentas"));
     rr.lastName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.lastCode});
     rr.firstCode = Trimmed(tr.queryText("select min(cod) from cuentas"));
     rr.firstName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.firstCode});
 
-    rr.fromCode = record.desdecuenta < rr.firstCode ? rr.firstCode : record.desdecuenta;
-    rr.toCode = record.hastacuenta > rr.lastCode ? rr.lastCode : record.hastacuenta;
+    // A company that never stored a range (a new or demo company leaves both codes empty)
+    // reports on the whole chart.
+    rr.fromCode = record.desdecuenta.empty() || record.desdecuenta < rr.firstCode ? rr.firstCode
+                                                                                 : record.desdecuenta;
+    rr.toCode = record.hastacuenta.empty() || record.hastacuenta > rr.lastCode ? rr.lastCode
+                                                                              : record.hastacuenta;
     return rr;
 }
 
@@ -263,13 +250,30 @@ bool IsFileNameChar(char32_t c) {
     }
 }
 
+namespace {
+
+// The plain letters of an accented Latin-1 letter ("é" e, "Ñ" n, "ß" ss); "" for a sign.
+const char* PlainLetters(char32_t c) {
+    if (c < 192 || c > 255) return "";
+    static const char* const table[64] = {
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "",  "o", "u", "u", "u", "u", "y", "",  "ss",
+        "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",
+        "d", "n", "o", "o", "o", "o", "o", "",  "o", "u", "u", "u", "u", "y", "",  "y"};
+    return table[c - 192];
+}
+
+} // namespace
+
 std::string CompanyFileName(const std::string& companyName) {
     std::string out;
     for (size_t i = 0; i < companyName.size();) {
         const char32_t c = nextChar(companyName, i);
-        if (IsFileNameChar(c)) appendUtf8(out, c);
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z')) out += char(c);
+        else if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
+        else out += PlainLetters(c);
     }
-    return LowerText(out);
+    return out;
 }
 
 std::string CompanyFilePath(const std::string& folder, const std::string& fileName) {

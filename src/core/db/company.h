@@ -93,8 +93,9 @@ void EndNewAccountsMode(const std::string& dsn);
 // The characters a company file name may hold: tab # $ % & ( ) * + - digits, A-Z, a-z and
 // the letters U+00C0..U+00FF.
 bool IsFileNameChar(char32_t c);
-// The company name reduced to those characters, in lower case ("Perez & Hijos S.A." gives
-// "perez&hijossa").
+// The file name proposed for a company: its letters without accents and its digits, in lower
+// case, no blank or sign ("Pérez & Hijos S.A." gives "perezhijossa"), so that the name reads
+// the same in any folder listing, backup or command line.
 std::string CompanyFileName(const std::string& companyName);
 // folder + "/" + file + ".vrn" with the file name in lower case (the folder keeps its case:
 // paths here are case-sensitive).

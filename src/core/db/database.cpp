@@ -794,7 +794,7 @@ Amount Statement::getAmount(int i) const {
     int scale;
     if (d_->scaled(i, v, scale)) return Amount::fromScaled(v, scale);
     const Column& c = d_->col(i);
-    if (c.type == SQL_TEXT || c.type == SQL_VARYING) return Amount::parse(d_->text(i)).value_or(Amount());
+    if (c.type == SQL_TEXT || c.type == SQL_VARYING) return Amount::parseStored(d_->text(i)).value_or(Amount());
     // A floating column: round half away from zero to centavos.
     double x = d_->dbl(i) * 100.0;
     return Amount::fromCents(int64_t(x < 0 ? x - 0.5 : x + 0.5));

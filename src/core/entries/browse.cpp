@@ -38,7 +38,7 @@ int ValidMonthIndex(int stored) { return stored >= 0 && stored <= 12 ? stored : 
 
 std::string AmountFilter(bool ticked, std::string_view text) {
     if (!ticked || !IsNumericText(text)) return "0.00";
-    return ParseAmountExact(text).abs().toString();
+    return ParseAmount(text).abs().toString();
 }
 
 namespace {

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <type_traits>
 
+#include "accounts/balance.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
@@ -27,14 +29,13 @@ struct Refusal {
 // keeps two simultaneous saves from failing or sharing a number.
 template <class F>
 auto WithRetry(const std::string& dsn, F&& work) {
-    thread_local std::minstd_rand jitter(std::random_device{}());
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return db::WithTransaction(dsn, work);
-        } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || attempt >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
-        }
+    using R = decltype(db::WithTransaction(dsn, work));
+    if constexpr (std::is_void_v<R>) {
+        RetryLockConflicts([&] { db::WithTransaction(dsn, work); });
+    } else {
+        std::optional<R> result;
+        RetryLockConflicts([&] { result = db::WithTransaction(dsn, work); });
+        return std::move(*result);
     }
 }
 
@@ -98,6 +99,19 @@ void ForgetClosingEntry(db::Transaction& tr, int64_t id) {
 
 } // namespace
 
+void RetryLockConflicts(const std::function<void()>& attempt) {
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const db::DbError& e) {
+            if (!e.isLockConflict() || n >= 40) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * n))));
+        }
+    }
+}
+
 std::string DateOutsideYearMessage(const FiscalYear& ej) {
     return "La fecha del asiento debe corresponder al ejercicio (" + ej.fech1.toDisplay() + " - " +
            ej.fech2.toDisplay() + ")";
@@ -106,30 +120,6 @@ std::string DateOutsideYearMessage(const FiscalYear& ej) {
 StoredSide SideOf(Amount debit, Amount credit) {
     if (debit > credit) return {'D', debit};
     return {'C', credit};
-}
-
-Amount ReadGridAmount(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    std::size_t lastNonDigit = std::string_view::npos;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!isDigit(text[i])) lastNonDigit = i;
-    std::string_view intPart = text, decPart;
-    if (lastNonDigit != std::string_view::npos) {
-        intPart = text.substr(0, lastNonDigit);
-        decPart = text.substr(lastNonDigit + 1);
-    }
-    int64_t units = 0;
-    for (char c : intPart) {
-        if (!isDigit(c)) continue;
-        if (units > 99'999'999'999'999LL) break;  // beyond NUMERIC(18,2): keep what fits
-        units = units * 10 + (c - '0');
-    }
-    int64_t cents = 0;
-    if (!decPart.empty()) cents += (decPart[0] - '0') * 10;
-    if (decPart.size() > 1) cents += decPart[1] - '0';
-    return Amount::fromCents(units * 100 + cents);
 }
 
 std::string CheckDateAndYear(const FiscalYear& ej, Date fecha) {
@@ -291,8 +281,8 @@ TemplateTotals TotalsOf(const std::vector<TemplateSlot>& lineSlots) {
 }
 
 std::string BalanceText(const TemplateTotals& t) {
-    if (t.debits > t.credits) return "Saldo Deudor: " + (t.debits - t.credits).toString();
-    if (t.credits > t.debits) return "Saldo Acreedor: " + (t.credits - t.debits).toString();
+    if (t.debits > t.credits) return "Saldo Deudor: " + FormatAmount(t.debits - t.credits);
+    if (t.credits > t.debits) return "Saldo Acreedor: " + FormatAmount(t.credits - t.debits);
     return {};
 }
 
@@ -375,7 +365,7 @@ SaveResult SaveTemplateEntry(const std::string& dsn, const FiscalYear& ej, const
                 std::string m = "Asiento erroneo, ";
                 if (fp.npas < 2) m += "tiene menos de dos pases. ";
                 if (!Balanced(fp.debits, fp.credits))
-                    m += "la imputación no cierra suma=" + (fp.debits - fp.credits).abs().toString();
+                    m += "la imputación no cierra suma=" + FormatAmount((fp.debits - fp.credits).abs());
                 throw Refusal{m};
             }
             if (e.id == 0) {
@@ -466,14 +456,15 @@ std::string CheckChangeable(const FiscalYear& ej, int64_t id) {
 
 // ---------------------------------------------------------------- delete, mark
 
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from) {
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel) {
+    if (!MayDelete(userLevel)) return kMsgNotAuthorized;
     if (from == DeleteFrom::Browser && ej.closed()) return kMsgClosedYearDelete;
     if (from == DeleteFrom::Ledger && ej.idcierre != 0) return kMsgLedgerClosed;
     return {};
 }
 
 std::string DeleteQuestion(int num, const std::string& descrip) {
-    return "Quiere borrar el asiento [" + std::to_string(num) + "] " + descrip;
+    return "¿Quiere borrar el asiento [" + std::to_string(num) + "] " + descrip + "?";
 }
 
 namespace {
@@ -586,7 +577,10 @@ int BulkDelete(const std::string& dsn, int year, const std::optional<DateRange>&
             tr.execute(std::string("update ejerc set ") + col + " = 0 where id = ? and " + col +
                            " in (select id from asientos where " + where + ")",
                        withYear);
-        return int(tr.execute(std::string("delete from asientos where ") + where, params));
+        const int deleted = int(tr.execute(std::string("delete from asientos where ") + where, params));
+        // The stored final balances lose what was deleted in the same transaction.
+        if (deleted > 0) RecalculateBalances(tr);
+        return deleted;
     });
 }
 

@@ -16,6 +16,7 @@
 // db::DbError.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,13 +81,6 @@ struct StoredSide {
     Amount importe;
 };
 StoredSide SideOf(Amount debit, Amount credit);
-
-// The grid editor's reading of a typed amount: the trailing run of digits is the decimal
-// part (at most two digits kept, a single digit is tens of cents), every other digit before
-// the last non-digit is the integer part, so any non-digit is the decimal separator and
-// thousands separators drop out: "1.234,5" 1234.50, "1234" 1234, "12.345" 12.34. No digits
-// read as 0. Never negative.
-Amount ReadGridAmount(std::string_view text);
 
 // Debits and credits balance when they differ by less than half a centavo, i.e. are equal.
 inline bool Balanced(Amount debits, Amount credits) { return debits == credits; }
@@ -200,6 +194,12 @@ std::vector<GridLine> ToGridLines(const std::vector<LineRow>& rows);
 using db::HasOpeningEntry; // whether the year has its opening entry (db/fiscalyears.h)
 int LineCount(const std::string& dsn, int64_t id);
 
+// Runs `attempt` (one whole transaction) again when it loses a lock race with another
+// operator: both took the fiscal year's row, or renumbering ran meanwhile. The next attempt
+// starts a fresh snapshot, which sees what the other one committed. Any other error, or a
+// race lost 40 times, propagates.
+void RetryLockConflicts(const std::function<void()>& attempt);
+
 // PSIGUIENTEASIENTO: the number the next entry of the year gets. Hold the year locked
 // (LockYear) in the same transaction before inserting with it.
 int NextEntryNumber(db::Transaction& tr, int year);
@@ -229,9 +229,10 @@ LedgerEditor ChooseLedgerEditor(const std::string& dsn, const FiscalYear& curren
 
 enum class DeleteFrom { Browser, Ledger };
 
-// The refusal before the confirmation ("" when the entry may be deleted).
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from);
-// "Quiere borrar el asiento [12] Compra de insumos"
+// The refusal before the confirmation ("" when the entry may be deleted). Every way of deleting
+// an entry asks here first, so the operator's level is checked the same everywhere.
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel);
+// "¿Quiere borrar el asiento [12] Compra de insumos?"
 std::string DeleteQuestion(int num, const std::string& descrip);
 // Deletes the lines, the voucher data (auxasi, or AuxFacAlu for a school invoice) and the
 // header in one transaction. When the entry is the year's result-closing or closing entry the

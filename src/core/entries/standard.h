@@ -33,7 +33,7 @@ int64_t SaveStandardEntry(const std::string& dsn, int64_t id, const std::string&
                           const std::vector<StandardLine>& lines);
 // The entries made from it keep their idtip.
 void DeleteStandardEntry(const std::string& dsn, int64_t id);
-inline constexpr const char* kMsgDeleteStandard = "Desea eliminar el asiento tipo?";
+inline constexpr const char* kMsgDeleteStandard = "¿Desea eliminar el asiento tipo?";
 
 // ---- the template editor's slots ---------------------------------------------------------
 

@@ -22,7 +22,7 @@
 //         .fileName = "...", .sheetTitle = "...",
 //         .source = SourceOf(XOptionsOf, FetchX, StreamX)},
 //     with .configurable / .spreadsheet false when the setup screen greys those buttons,
-//     .foldsMonthlySums when it reads saldosmes, .startTexts when its title or subtitle
+//     .foldsMonthlySums when it reads saldosmes, .renumbersJournal for a journal, .startTexts when its title or subtitle
 //     depends on the company (see the account analysis).
 //  3. Its layout: a function in print/ returning the BandLayout over Rows<Row>, and one line
 //     in kReportLayouts (print/reportlayouts.cpp).
@@ -72,6 +72,7 @@ struct ReportDescriptor {
     std::string_view fileName = {};   // PDF and spreadsheet file offered, without extension
     std::string_view sheetTitle = {}; // first row of the spreadsheet: "Informe: LIBRO DIARIO"
     bool foldsMonthlySums = false;    // fold saldosmes first (CompactMonthlyBalances)
+    bool renumbersJournal = false;    // renumber the year first when Reenumeraras is on
     bool configurable = true;         // "Configurar informe" enabled
     bool spreadsheet = true;          // "Excel" enabled
     // Title and subtitle from the company, read on a transaction of its own (may set the

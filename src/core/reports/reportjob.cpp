@@ -5,6 +5,7 @@
 
 #include "accounts/codes.h"
 #include "reports/reportcatalog.h"
+#include "entries/entries.h"
 
 namespace kesh::reports {
 
@@ -59,6 +60,15 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& c, const ReportParams& p) {
 
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
+}
+
+std::string PrepareReportData(const std::string& dsn, const std::string& key, const AppContext& c) {
+    PrepareReportData(dsn, key);
+    if (!ReportOf(key).renumbersJournal || !c.settings.Reenumeraras || c.currentEj.id == 0)
+        return {};
+    const entries::RenumberResult r =
+        entries::Renumber(dsn, c.currentEj.id, c.settings.DesdeNumero, true, true);
+    return r.skipped ? entries::kMsgRenumberSkipped : std::string();
 }
 
 ReportRows GatherReport(db::Transaction& tr, const std::string& key, const AppContext& c,

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/fiscalyears.h"
+
 namespace kesh::reports {
 
 namespace {
@@ -277,40 +279,33 @@ int CompactMonthlyBalances(const std::string& dsn) {
 }
 
 std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr) {
+    // One grouped pass over the lines and the sums together (a full join of the two grouped
+    // sides is read as nested loops: minutes on a real company). saldosmes_tx holds the sums
+    // of this transaction's own uncommitted lines.
     return Fetch<BalanceDrift>(
         tr,
-        {"select coalesce(l.idej, s.idej) idej, coalesce(l.cod, s.cod) cod, "
-         "coalesce(l.mes, s.mes) mes, coalesce(l.debe, 0) dl, coalesce(l.haber, 0) hl, "
-         "coalesce(s.debe, 0) ds, coalesce(s.haber, 0) hs "
+        {"select idej, cod, mes, sum(dl) dl, sum(hl) hl, sum(ds) ds, sum(hs) hs "
          "from (select idej, cod, coalesce(f_mes(fecha), 0) mes, "
-         "        sum(iif(dh = 'D', importe, 0)) debe, sum(iif(dh = 'D', 0, importe)) haber "
-         "      from pases group by 1, 2, 3) l "
-         "full join (select idej, cod, mes, sum(debe) debe, sum(haber) haber "
-         "      from saldosmes group by 1, 2, 3) s "
-         "  on s.idej = l.idej and s.cod = l.cod and s.mes = l.mes "
-         "where coalesce(l.debe, 0) <> coalesce(s.debe, 0) "
-         "   or coalesce(l.haber, 0) <> coalesce(s.haber, 0) "
+         "             iif(dh = 'D', importe, 0) dl, iif(dh = 'D', 0, importe) hl, "
+         "             cast(0 as numeric(18,2)) ds, cast(0 as numeric(18,2)) hs "
+         "        from pases "
+         "      union all "
+         "      select idej, cod, mes, 0, 0, debe, haber from saldosmes "
+         "      union all "
+         "      select idej, cod, mes, 0, 0, debe, haber from saldosmes_tx) "
+         "group by 1, 2, 3 "
+         "having sum(dl) <> sum(ds) or sum(hl) <> sum(hs) "
          "order by 1, 2, 3",
          {}});
 }
 
-DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears) {
-    Statement s = tr.prepare(
-        tickedYears ? "select max(p.fecha) hasta, min(p.fecha) desde from pases p, ejerc e "
-                      "where p.idej = e.id and e.activ = '+'"
-                    : "select max(fecha) hasta, min(fecha) desde from pases where idej = ?");
-    s.open(tickedYears ? db::Params{} : db::Params{year.id});
-    DateSpan span{year.fech1, year.fech2};
-    if (s.next()) {
-        Date from = s.getDate("DESDE"), to = s.getDate("HASTA");
-        if (from.serial() > 0 && to.serial() > 0) span = {from, to};
-    }
-    return span;
+DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year) {
+    const auto [from, to] = db::LinesPeriod(tr, year);
+    return {from, to};
 }
 
-DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year, bool tickedYears) {
-    return db::WithTransaction(
-        dsn, [&](db::Transaction& tr) { return DataDateSpan(tr, year, tickedYears); });
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return DataDateSpan(tr, year); });
 }
 
 std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn) {
@@ -320,6 +315,18 @@ std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn) {
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
     return {tr.queryText("select min(cod) from cuentas"),
             tr.queryText("select max(cod) from cuentas")};
+}
+
+void CompleteAccountRange(db::Transaction& tr, ReportRange& range) {
+    if (!range.fromCode.empty() && !range.toCode.empty()) return;
+    const auto [lo, hi] = ChartCodeRange(tr);
+    if (range.fromCode.empty()) range.fromCode = lo;
+    if (range.toCode.empty()) range.toCode = hi;
+}
+
+void CompleteAccountRange(const std::string& dsn, ReportRange& range) {
+    if (!range.fromCode.empty() && !range.toCode.empty()) return;
+    db::WithTransaction(dsn, [&](db::Transaction& tr) { CompleteAccountRange(tr, range); });
 }
 
 void WriteCsv(std::ostream& out, const std::vector<JournalRow>& rows) {
@@ -357,28 +364,15 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows) {
         Line(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
 }
 
-std::string FormatThousands(Amount a) {
-    const int64_t c = a.cents() < 0 ? -a.cents() : a.cents();
-    std::string units = std::to_string(c / 100);
-    std::string grouped;
-    for (size_t i = 0; i < units.size(); ++i) {
-        if (i > 0 && (units.size() - i) % 3 == 0) grouped += '.';
-        grouped += units[i];
-    }
-    char dec[4];
-    std::snprintf(dec, sizeof dec, "%02d", static_cast<int>(c % 100));
-    return (a.cents() < 0 ? "-" : "") + grouped + "," + dec;
-}
-
 std::string FormatDebeHaber(Amount a) {
     if (a.isZero()) return "  ";
-    if (a.cents() < 0) return "(" + FormatThousands(a.abs()) + ")";
-    return FormatThousands(a);
+    if (a.cents() < 0) return "(" + FormatAmount(a.abs()) + ")";
+    return FormatAmount(a);
 }
 
 std::string FormatSaldo(Amount a, const std::string& zero, char credit, char debit) {
     if (a.isZero()) return zero;
-    return FormatThousands(a.abs()) + " " + (a.cents() > 0 ? debit : credit);
+    return FormatAmount(a.abs()) + " " + (a.cents() > 0 ? debit : credit);
 }
 
 } // namespace kesh::reports

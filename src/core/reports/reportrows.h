@@ -193,16 +193,20 @@ struct BalanceDrift {
 std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr);
 
 // "Sin límite de fecha": earliest and latest line date of the current year, or of every
-// ticked year when `tickedYears`; the year's own dates when there are no lines.
+// ticked year while any is ticked; the year's own dates when there are no lines.
 struct DateSpan {
     Date from, to;
 };
-DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears);
-DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year, bool tickedYears);
+DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year);
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year);
 
 // Lowest and highest code of the chart (the "Todas las cuentas" range).
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr);
 std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn);
+// An account range with an empty end (nothing stored yet, or a chart made after the company
+// was opened) reaches that end of the chart, so a report never stops at an empty code.
+void CompleteAccountRange(db::Transaction& tr, ReportRange& range);
+void CompleteAccountRange(const std::string& dsn, ReportRange& range);
 
 // ---- CSV ----------------------------------------------------------------------------------
 
@@ -216,8 +220,6 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows);
 
 // ---- amount formats of the layouts ----------------------------------------------------------
 
-// ",0.00" with "." thousands and "," decimals as printed in Argentina: 1.234,50
-std::string FormatThousands(Amount a);
 // ",0.00;(,0.00);  " : negatives in parentheses, zero as blanks
 std::string FormatDebeHaber(Amount a);
 // ",0.00 D;,0.00 C;<zero>": positive with " D", negative as absolute with " C" (or

@@ -115,8 +115,8 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const {
 
 QVariant AccountListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* titles[] = {"CODIGO", "      CUENTA", "ID", "INICIO",
-                                   "DEBITO", "CREDITO",      "SALDO", "FINAL"};
+    static const char* titles[] = {"CÓDIGO", "      CUENTA", "ID", "INICIO",
+                                   "DÉBITO", "CRÉDITO",      "SALDO", "FINAL"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
@@ -172,7 +172,7 @@ QVariant LedgerModel::data(const QModelIndex& index, int role) const {
 QVariant LedgerModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
     static const char* titles[] = {"FECHA", "EJ.", "NRO", "ASIENTO", "DETALLE",
-                                   "DEBITO", "CREDITO", "SALDO"};
+                                   "DÉBITO", "CRÉDITO", "SALDO"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }
 
@@ -223,7 +223,7 @@ QVariant YearBalanceModel::data(const QModelIndex& index, int role) const {
 
 QVariant YearBalanceModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* titles[] = {"EJERCICIO", "INICIO", "DEBITOS", "CREDITOS", "SALDO",
+    static const char* titles[] = {"EJERCICIO", "INICIO", "DÉBITOS", "CRÉDITOS", "SALDO",
                                    "FINAL"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(titles[section]) : QVariant();
 }

@@ -405,7 +405,7 @@ void TBrCtasFrm::Reload(const QString& code) {
             try {
                 generated = OfferStandardChart(ctx_.companyPath, false, ctx_.companyData.nasiclase,
                                                [this](const std::string& question) {
-                                                   return AskYesNo(this, Q(question));
+                                                   return AskYesNoOrNothing(this, Q(question));
                                                });
             } catch (const std::exception& e) {
                 ShowError(this, QString::fromUtf8(e.what()));
@@ -480,7 +480,7 @@ void TBrCtasFrm::loadLedger(const AccountListRow& row, int selector) {
     SetTotal(LTotDebe, t.debe, TotalKind::DebitCredit);
     SetTotal(LTotHaber, t.haber, TotalKind::DebitCredit);
     SetTotal(LTotSaldo, t.saldo, TotalKind::Balance);
-    if (BalanceIsStale(row.imp, t.saldo, row.final)) setBalancesStale(true);
+    if (BalanceIsStale(row.imp, t.saldo, row.final, selector, ctx_.currentEj.id)) setBalancesStale(true);
 }
 
 void TBrCtasFrm::loadBalances(const AccountListRow& row, int selector) {
@@ -514,7 +514,7 @@ void TBrCtasFrm::loadPartyData(const AccountListRow& row) {
     }
     const QString porib = QString::number(p.porib / 100.0, 'f', 2);
     QStringList lines = {
-        "CODIGO: " + Q(row.cod),
+        "CÓDIGO: " + Q(row.cod),
         "NOMBRE: " + Q(row.cuenta),
         "DOMICILIO: " + Q(p.dom),
         "COD.POSTAL: " + Q(p.cp),
@@ -529,7 +529,7 @@ void TBrCtasFrm::loadPartyData(const AccountListRow& row) {
         "E-Mail: " + Q(p.email),
         QString::fromUtf8("Página Web: ") + Q(p.web),
         QString::fromUtf8("Modo cálculo: ") + QString::number(p.calc),
-        QString::fromUtf8("Indice Aj. ") + QString::number(row.aju),
+        QString::fromUtf8("Índice Aj. ") + QString::number(row.aju),
         "Conceptos: " + Q(PartyConceptsText(p.activ, p.deha)),
     };
     LDatos->setText(lines.join('\n'));
@@ -722,7 +722,8 @@ void TBrCtasFrm::MayorBorrarClick() {
     try {
         const FiscalYear ej =
             db::ReadFiscalYear(ctx_.companyPath, row.idej).value_or(FiscalYear{});
-        const std::string refusal = entries::CheckDelete(ej, entries::DeleteFrom::Ledger);
+        const std::string refusal =
+            entries::CheckDelete(ej, entries::DeleteFrom::Ledger, ctx_.userLevel);
         if (!refusal.empty()) {
             ShowNotice(this, Q(refusal));
             return;
@@ -765,7 +766,7 @@ void TBrCtasFrm::BtPlanBasicoClick() {
             return;
         }
         generated = OfferStandardChart(ctx_.companyPath, true, ctx_.companyData.nasiclase,
-                                       [this](const std::string& q) { return AskYesNo(this, Q(q)); });
+                                       [this](const std::string& q) { return AskYesNoOrNothing(this, Q(q)); });
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
     }

@@ -41,8 +41,16 @@ TEdCta2Frm::TEdCta2Frm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     g->addWidget(LPath, row++, 0, 1, 2);
     LValid = new QLabel(this);
     g->addWidget(LValid, row++, 0, 1, 2);
+    // The path and the check message change with every key: they wrap inside room kept for
+    // two lines, so the dialog never grows and its buttons never move while typing.
+    for (QLabel* l : {LPath, LValid}) {
+        l->setWordWrap(true);
+        l->setMinimumHeight(l->fontMetrics().lineSpacing() * 2 + 2);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
 
-    LPregunta = new QLabel("Que tipo de cuenta desea crear?", this);
+    LPregunta = new QLabel(QString::fromUtf8("¿Qué tipo de cuenta desea crear?"), this);
     g->addWidget(LPregunta, row++, 0, 1, 2);
     RbGrupo = new QRadioButton("Cuenta de grupo", this);
     RbImputable = new QRadioButton("Cuenta imputable", this);
@@ -63,7 +71,7 @@ TEdCta2Frm::TEdCta2Frm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     EdToken->setMaxLength(5);
     g->addWidget(LToken, row, 0);
     g->addWidget(EdToken, row++, 1);
-    LAjuste = new QLabel("Indice ajuste :", this);
+    LAjuste = new QLabel(QString::fromUtf8("Índice ajuste :"), this);
     LAjuste->installEventFilter(this);
     CbAjuste = new QComboBox(this);
     for (int i = 0; i <= 4; ++i) CbAjuste->addItem(Q(AdjustmentText(i)));
@@ -77,6 +85,10 @@ TEdCta2Frm::TEdCta2Frm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     buttons->addStretch(1);
     BtAceptar = new QPushButton("Aceptar", this);
     BtCerrar = new QPushButton("Cerrar", this);
+    // Enter anywhere in the editor saves, as "Aceptar" does.
+    BtAceptar->setDefault(true);
+    BtCerrar->setAutoDefault(false);
+    BtQuitarNivel->setAutoDefault(false);
     buttons->addWidget(BtAceptar);
     buttons->addWidget(BtCerrar);
     g->addLayout(buttons, row++, 0, 1, 2);
@@ -327,6 +339,15 @@ bool TEdCta2Frm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TEdCta2Frm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdCta2Frm::reject() {
+    if (CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtAceptarClick(); })) QDialog::reject();
 }
 
 void TEdCta2Frm::keyPressEvent(QKeyEvent* event) {

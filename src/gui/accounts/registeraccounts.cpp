@@ -17,7 +17,7 @@ void RegisterAccountsScreens(MainWindowHooks& w) {
         try {
             OfferStandardChart(ctx.companyPath, false, ctx.companyData.nasiclase,
                                [&w](const std::string& question) {
-                                   return AskYesNo(w.hostWindow, QString::fromStdString(question));
+                                   return AskYesNoOrNothing(w.hostWindow, QString::fromStdString(question));
                                });
         } catch (const std::exception& e) {
             ShowError(w.hostWindow, QString::fromUtf8(e.what()));

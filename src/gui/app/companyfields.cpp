@@ -1,5 +1,7 @@
 #include "gui/app/companyfields.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QImageReader>
@@ -38,7 +40,7 @@ void TLogoPicture::setPath(const QString& path) {
 void TLogoPicture::choose(const QString& folder) {
     const QString f = QFileDialog::getOpenFileName(
         this, QStringLiteral("Seleccionar imagen"), folder,
-        QStringLiteral("Imagenes (*.png *.jpg *.jpeg *.bmp)"));
+        QStringLiteral("Imágenes (*.png *.jpg *.jpeg *.bmp)"));
     if (!f.isEmpty()) setPath(f);
 }
 
@@ -46,6 +48,7 @@ QVBoxLayout* TLogoPicture::Column(TLogoPicture*& logo, const QString& folder) {
     auto* col = new QVBoxLayout;
     auto* pic = new TLogoPicture;
     auto* bt = new QPushButton(QStringLiteral("Logo"));
+    bt->setAutoDefault(false);  // Enter in a field belongs to the dialog's "Aceptar"
     bt->setToolTip(QStringLiteral("Seleccionar imagen"));
     QObject::connect(bt, &QPushButton::clicked, pic, [pic, folder] { pic->choose(folder); });
     col->addWidget(pic);
@@ -67,13 +70,19 @@ void CompanyFields::build(QFormLayout* form, const std::vector<Row>& rows) {
     for (const Row& r : rows) {
         auto* e = new QLineEdit;
         e->setMaxLength(r.maxLength);
+        // Room for an address or an e-mail at a glance: a field as wide as its text usually is.
+        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * std::min(r.maxLength, 36) + 12);
+        QObject::connect(e, &QLineEdit::editingFinished, e, [e] { e->setCursorPosition(0); });
         form->addRow(QString::fromUtf8(r.caption), e);
         edits.emplace_back(r.field, e);
     }
 }
 
 void CompanyFields::fill(const CompanyData& d) {
-    for (auto& [field, e] : edits) e->setText(Q(d.*field));
+    for (auto& [field, e] : edits) {
+        e->setText(Q(d.*field));
+        e->setCursorPosition(0);  // a long text shows its start, not its end
+    }
 }
 
 void CompanyFields::read(CompanyData& d) const {

@@ -11,6 +11,9 @@ QHBoxLayout* OkCancelRow(QDialog* dlg, QPushButton*& ok, QPushButton** cancel,
     row->addStretch(1);
     ok = new QPushButton(okText, dlg);
     auto* no = new QPushButton(QStringLiteral("Cancelar"), dlg);
+    // Enter in any field accepts, whatever other button was added first.
+    ok->setDefault(true);
+    no->setAutoDefault(false);
     row->addWidget(ok);
     row->addWidget(no);
     QObject::connect(no, &QPushButton::clicked, dlg, &QDialog::reject);

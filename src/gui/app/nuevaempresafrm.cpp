@@ -34,6 +34,10 @@ public:
         return Acceptable;
     }
 };
+// The full path, free to wrap after any "/" so that a deep folder shows whole.
+QString PathText(const std::string& path) {
+    return Q(path).replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+}
 } // namespace
 
 TNuevaEmpresaFrm::TNuevaEmpresaFrm(const std::string& appDir, QWidget* parent)
@@ -126,7 +130,7 @@ TNuevaEmpresaFrm::TNuevaEmpresaFrm(const std::string& appDir, QWidget* parent)
 
 void TNuevaEmpresaFrm::setFolder(const QString& folder) {
     folder_ = folder;
-    LRuta->setText(Q(targetPath()));
+    LRuta->setText(PathText(targetPath()));
 }
 
 std::string TNuevaEmpresaFrm::targetPath() const {
@@ -149,7 +153,7 @@ void TNuevaEmpresaFrm::Revalidate(bool force) {
         ok = ok && !EdEjDescrip->text().trimmed().isEmpty() && EdEjFecha1->date().isValid() &&
              EdEjFecha2->date().isValid();
     BtnOk->setEnabled(ok);
-    LRuta->setText(Q(targetPath()));
+    LRuta->setText(PathText(targetPath()));
 }
 
 void TNuevaEmpresaFrm::BtnOkClick() {

@@ -1,6 +1,8 @@
 #include "gui/entries/asitipofrm.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "gui/entries/edasitipfrm.h"
 #include "gui/entries/entryutil.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/gridkeys.h"
 
 namespace kesh::gui {
 
@@ -133,6 +136,40 @@ void TAsiTipoFrm::BtCrearAsientoClick() {
 
 // ---------------------------------------------------------------- editor
 
+namespace {
+
+// The concept's edit box: Enter stores and moves right (up to Cr/De), Up stores and moves up,
+// Down stores and moves down while the row has an account, Left at the start and Right at
+// the end of the text move one column.
+class StandardCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* ed = qobject_cast<QLineEdit*>(object);
+        auto* view = qobject_cast<QTableWidget*>(parent());
+        if (!ed || !view || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = view->currentRow(), col = view->currentColumn();
+        const QTableWidgetItem* code = view->item(row, TEdAsiTipoFrm::ColCod);
+        const bool hasCode = code && !code->text().isEmpty();
+        int toRow = row, toCol = col;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) toCol = std::min(col + 1, int(TEdAsiTipoFrm::ColDh));
+        else if (key == Qt::Key_Up) toRow = std::max(row - 1, 0);
+        else if (key == Qt::Key_Down) toRow = hasCode && row + 1 < view->rowCount() ? row + 1 : row;
+        else if (key == Qt::Key_Left && ed->cursorPosition() == 0) toCol = std::max(col - 1, int(TEdAsiTipoFrm::ColConcepto));
+        else if (key == Qt::Key_Right && ed->cursorPosition() == ed->text().size())
+            toCol = std::min(col + 1, int(TEdAsiTipoFrm::ColCuenta));
+        else return QStyledItemDelegate::eventFilter(object, event);
+        CommitAndClose(this, ed);
+        view->setCurrentCell(toRow, toCol);
+        view->setFocus();
+        return true;
+    }
+};
+
+} // namespace
+
 TEdAsiTipoFrm::TEdAsiTipoFrm(AppContext& ctx, int64_t id, QWidget* parent) : QDialog(parent), ctx_(ctx), id_(id) {
     auto* top = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
@@ -153,6 +190,8 @@ TEdAsiTipoFrm::TEdAsiTipoFrm(AppContext& ctx, int64_t id, QWidget* parent) : QDi
                           QAbstractItemView::EditKeyPressed);
     top->addWidget(Grid, 1);
     connect(Grid, &QTableWidget::cellClicked, this, &TEdAsiTipoFrm::CellActivated);
+    Grid->setItemDelegate(new StandardCellDelegate(Grid));
+    EnterActivatesCells(Grid, [this](int r, int c) { CellActivated(r, c); });
     connect(Grid, &QTableWidget::cellChanged, this, [this](int row, int col) {
         if (col == ColConcepto && Grid->item(row, ColDh) && Grid->item(row, ColDh)->text().trimmed().isEmpty() &&
             Grid->item(row, ColConcepto) && Grid->item(row, ColConcepto)->text().size() >= 2)
@@ -165,8 +204,8 @@ TEdAsiTipoFrm::TEdAsiTipoFrm(AppContext& ctx, int64_t id, QWidget* parent) : QDi
         connect(b, &QPushButton::clicked, this, fn);
         buttons->addWidget(b);
     };
-    add(QStringLiteral("Insertar linea"), &TEdAsiTipoFrm::InsertLine);
-    add(QStringLiteral("Eliminar linea"), &TEdAsiTipoFrm::DeleteLine);
+    add(QStringLiteral("Insertar línea"), &TEdAsiTipoFrm::InsertLine);
+    add(QStringLiteral("Eliminar línea"), &TEdAsiTipoFrm::DeleteLine);
     add(QStringLiteral("Desplazar hacia arriba"), [this] { MoveLine(-1); });
     add(QStringLiteral("Desplazar hacia abajo"), [this] { MoveLine(1); });
     buttons->addStretch(1);

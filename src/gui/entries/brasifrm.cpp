@@ -33,6 +33,8 @@
 #include "gui/entries/edasitipfrm.h"
 #include "gui/entries/entryutil.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/comprofrm.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -67,12 +69,8 @@ QPixmap MarkPicture(int mark) {
 }
 
 QString Money(Amount a) {
-    // ",0.00;(,0.00)"
-    const bool neg = a < Amount();
-    QString digits = QString::fromStdString(a.abs().toString());
-    const int dot = int(digits.indexOf('.'));
-    for (int i = dot - 3; i > 0; i -= 3) digits.insert(i, ',');
-    return neg ? QStringLiteral("(%1)").arg(digits) : digits;
+    // negatives in parentheses
+    return a < Amount() ? QStringLiteral("(%1)").arg(AmountText(a.abs())) : AmountText(a);
 }
 
 // Changing an entry from the accounts browser's ledger tab: generic entries in the ledger
@@ -209,6 +207,15 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
     Build();
     g_browser = this;
     ctx_.entriesBrowserOpen = true;
+    // The voucher screen; the month shown is the one its month warning checks against.
+    newVoucher = [this](int side) {
+        const int64_t last = AddVouchers(this, ctx_, side, cbMes->currentIndex());
+        Reload(last ? last : currentId());
+    };
+    openVoucher = [this](int64_t id, bool copy) {
+        const int64_t saved = OpenVoucher(this, ctx_, id, copy, cbMes->currentIndex());
+        Reload(saved ? saved : id);
+    };
 }
 
 TBrAsiFrm::~TBrAsiFrm() {
@@ -223,6 +230,17 @@ db::Connection& TBrAsiFrm::Conn() {
 }
 
 TBrAsiFrm* TBrAsiFrm::instance() { return g_browser.data(); }
+
+void TBrAsiFrm::CloseOpen() {
+    TBrAsiFrm* b = instance();
+    if (!b) return;
+    b->close();
+    // Deleted now, not later: a browser opened right after must not find this one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget()))
+        delete sub;
+    else
+        delete b;
+}
 
 TBrAsiFrm* TBrAsiFrm::Open(QMdiArea* mdi, AppContext& ctx, View view) {
     if (TBrAsiFrm* b = instance()) {
@@ -265,7 +283,7 @@ void TBrAsiFrm::Build() {
     ChImporte = new QCheckBox(QStringLiteral("Importe"), this);
     head->addWidget(ChImporte);
     EdImporte = new QLineEdit(this);
-    EdImporte->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), EdImporte));
+    MakeAmountField(EdImporte);
     EdImporte->setMaximumWidth(110);
     head->addWidget(EdImporte);
     main->addLayout(head);
@@ -311,18 +329,23 @@ void TBrAsiFrm::Build() {
     GridAsi->setColumnWidth(TEntryListModel::ColDescrip, 320);
     GridAsi->setColumnWidth(TEntryListModel::ColImporte, 120);
     GridAsi->setColumnWidth(TEntryListModel::ColAp, 30);
+    // A wider window gives its room to the description.
+    GridAsi->horizontalHeader()->setSectionResizeMode(TEntryListModel::ColDescrip, QHeaderView::Stretch);
     GridAsi->installEventFilter(this);
     GridAsi->setContextMenuPolicy(Qt::CustomContextMenu);
     GridPases = new QTableView(split);
     pasesModel = new QStandardItemModel(0, 5, this);
-    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CODIGO"), QStringLiteral("CUENTA"),
-                                           QStringLiteral("DETALLE"), QStringLiteral("DEBITO"),
-                                           QStringLiteral("CREDITO")});
+    pasesModel->setHorizontalHeaderLabels({QStringLiteral("CÓDIGO"), QStringLiteral("CUENTA"),
+                                           QStringLiteral("DETALLE"), QStringLiteral("DÉBITO"),
+                                           QStringLiteral("CRÉDITO")});
     GridPases->setModel(pasesModel);
     GridPases->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridPases->verticalHeader()->hide();
     GridPases->setColumnWidth(1, 280);
     GridPases->setColumnWidth(2, 200);
+    GridPases->setColumnWidth(3, 120);
+    GridPases->setColumnWidth(4, 120);
+    GridPases->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
     main->addWidget(split, 1);
@@ -611,10 +634,9 @@ void TBrAsiFrm::BtModificarClick() {
 }
 
 void TBrAsiFrm::BtBorrarClick() {
-    if (!MayDelete(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     const EntryListRow* r = currentRow();
     if (!r) return;
-    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser); !m.empty())
+    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser, ctx_.userLevel); !m.empty())
         return ShowNotice(this, QString::fromStdString(m));
     if (!AskYesNo(this, QString::fromStdString(DeleteQuestion(r->num, r->descrip)))) return;
     const int row = GridAsi->currentIndex().row();

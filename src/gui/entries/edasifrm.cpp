@@ -22,6 +22,7 @@
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "gui/entries/entryutil.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/calculator.h"
 #include "gui/widgets/dialogs.h"
 
@@ -60,10 +61,12 @@ QWidget* TEntryCellDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     }
     auto* ed = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, option, index));
     if (!ed) return nullptr;
+    if (col == TEdAsiFrm::ColDebito || col == TEdAsiFrm::ColCredito) {
+        MakeAmountField(ed);
+        return ed;
+    }
     QString rx;
-    if (col == TEdAsiFrm::ColDebito || col == TEdAsiFrm::ColCredito)
-        rx = ledger_ ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9.,]*");
-    else if (ledger_)
+    if (ledger_)
         rx = QStringLiteral("[!-~]*");
     else if (col == TEdAsiFrm::ColCodigo)
         rx = QStringLiteral("[^\\x00-\\x1f]*");
@@ -156,9 +159,9 @@ void TEdAsiFrm::Build() {
     top->addLayout(head);
 
     Grid = new TEntryGrid(1, 6, this);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("CODIGO"), QStringLiteral("CUENTA"),
-                                     QStringLiteral("COMENTARIO"), QStringLiteral("       DEBITO"),
-                                     QStringLiteral("      CREDITO")});
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("CÓDIGO"), QStringLiteral("CUENTA"),
+                                     QStringLiteral("COMENTARIO"), QStringLiteral("       DÉBITO"),
+                                     QStringLiteral("      CRÉDITO")});
     Grid->verticalHeader()->hide();
     Grid->setColumnWidth(ColNro, 30);
     Grid->setColumnWidth(ColCodigo, 90);
@@ -166,6 +169,8 @@ void TEdAsiFrm::Build() {
     Grid->setColumnWidth(ColComentario, 180);
     Grid->setColumnWidth(ColDebito, 115);
     Grid->setColumnWidth(ColCredito, 115);
+    // A wider window gives its room to the account's name.
+    Grid->horizontalHeader()->setSectionResizeMode(ColCuenta, QHeaderView::Stretch);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                           QAbstractItemView::EditKeyPressed);
@@ -216,8 +221,8 @@ void TEdAsiFrm::Build() {
         lineButtons->addWidget(b);
         return b;
     };
-    addButton(QStringLiteral("Insertar linea"), &TEdAsiFrm::InsertLine);
-    addButton(QStringLiteral("Eliminar linea"), &TEdAsiFrm::DeleteLine);
+    addButton(QStringLiteral("Insertar línea"), &TEdAsiFrm::InsertLine);
+    addButton(QStringLiteral("Eliminar línea"), &TEdAsiFrm::DeleteLine);
     addButton(QStringLiteral("▲"), [this] { MoveLine(-1); });
     addButton(QStringLiteral("▼"), [this] { MoveLine(1); });
     addButton(QStringLiteral("Intercambiar importes"), &TEdAsiFrm::SwapAmounts);
@@ -241,8 +246,8 @@ void TEdAsiFrm::Build() {
 
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu m(this);
-        m.addAction(QStringLiteral("Insertar linea"), this, &TEdAsiFrm::InsertLine);
-        m.addAction(QStringLiteral("Eliminar linea"), this, &TEdAsiFrm::DeleteLine);
+        m.addAction(QStringLiteral("Insertar línea"), this, &TEdAsiFrm::InsertLine);
+        m.addAction(QStringLiteral("Eliminar línea"), this, &TEdAsiFrm::DeleteLine);
         m.addAction(QStringLiteral("Intercambiar importes"), this, &TEdAsiFrm::SwapAmounts);
         m.addAction(QStringLiteral("Seleccionar Cuenta"), this, &TEdAsiFrm::PickAccountForRow);
         m.exec(Grid->viewport()->mapToGlobal(p));
@@ -257,6 +262,17 @@ void TEdAsiFrm::Build() {
 void TEdAsiFrm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     Recalc();
+    unsaved_.take(this);
+}
+
+void TEdAsiFrm::reject() {
+    Grid->finishEditing();  // a cell still being typed is a change too
+    const bool plainClose = CloseWithoutSaving(this, unsaved_.changed(this), [this] {
+        BtnOkClick();
+        // The journal form stays open for the next entry after a save: here it closes.
+        if (lastSaveOk_ && isVisible()) QDialog::accept();
+    });
+    if (plainClose) QDialog::reject();
 }
 
 QString TEdAsiFrm::Cell(int row, int col) const {
@@ -271,7 +287,7 @@ void TEdAsiFrm::AddRow() {
 }
 
 void TEdAsiFrm::SetAmountCell(int row, int col, Amount a) {
-    auto* it = new QTableWidgetItem(a.isZero() ? QString() : QString::fromStdString(a.toString()));
+    auto* it = new QTableWidgetItem(AmountTextOrBlank(a));
     it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Grid->setItem(row, col, it);
 }
@@ -325,6 +341,7 @@ void TEdAsiFrm::ClearForNext() {
     LNumero->setText(QStringLiteral("Asiento Nº"));
     Recalc();
     EdFecha->setFocus();
+    unsaved_.take(this);
 }
 
 GridEntry TEdAsiFrm::CurrentEntry() const {
@@ -338,8 +355,8 @@ GridEntry TEdAsiFrm::CurrentEntry() const {
         // A row counts as a line only when its account was found (CUENTA is filled).
         if (!Cell(r, ColCuenta).trimmed().isEmpty()) l.code = ToInternalCode(Cell(r, ColCodigo).toStdString());
         l.detalle = Cell(r, ColComentario).trimmed().toStdString();
-        l.debit = ReadGridAmount(Cell(r, ColDebito).toStdString());
-        l.credit = ReadGridAmount(Cell(r, ColCredito).toStdString());
+        l.debit = ReadAmount(Cell(r, ColDebito));
+        l.credit = ReadAmount(Cell(r, ColCredito));
         e.lines.push_back(std::move(l));
     }
     return e;
@@ -353,8 +370,8 @@ void TEdAsiFrm::Recalc() {
             for (int c : {ColCodigo, ColComentario}) delete Grid->takeItem(r, c);
         }
         const bool named = !Cell(r, ColCuenta).trimmed().isEmpty() || r == Grid->currentRow();
-        Amount d = named ? ReadGridAmount(Cell(r, ColDebito).toStdString()) : Amount();
-        Amount h = named ? ReadGridAmount(Cell(r, ColCredito).toStdString()) : Amount();
+        Amount d = named ? ReadAmount(Cell(r, ColDebito)) : Amount();
+        Amount h = named ? ReadAmount(Cell(r, ColCredito)) : Amount();
         SetAmountCell(r, ColDebito, d);
         SetAmountCell(r, ColCredito, h);
         if (!Cell(r, ColCuenta).trimmed().isEmpty()) {
@@ -362,9 +379,9 @@ void TEdAsiFrm::Recalc() {
             haber += h;
         }
     }
-    LDebe->setText(QString::fromStdString(debe.toString()));
-    LHaber->setText(QString::fromStdString(haber.toString()));
-    LDif->setText(QString::fromStdString((debe - haber).abs().toString()));
+    LDebe->setText(AmountText(debe));
+    LHaber->setText(AmountText(haber));
+    LDif->setText(AmountText((debe - haber).abs()));
     LDif->setStyleSheet(debe > haber ? QStringLiteral("color: red") : QStringLiteral("color: blue"));
 }
 
@@ -396,7 +413,7 @@ void TEdAsiFrm::OpenCalculator(int row, int col, char pendingOp) {
     if (!Cell(row, col == ColDebito ? ColCredito : ColDebito).trimmed().isEmpty()) return;
     const QRect cell = Grid->visualRect(Grid->model()->index(row, col));
     const QRect global(Grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
-    const Amount start = ReadGridAmount(Cell(row, col).toStdString());
+    const Amount start = ReadAmount(Cell(row, col));
     if (std::optional<Amount> a = TKzCalculator::Ask(this, global, start, pendingOp)) {
         SetAmountCell(row, col, *a);
         Recalc();
@@ -570,6 +587,7 @@ void TEdAsiFrm::PickAccountForRow() {
 }
 
 void TEdAsiFrm::BtnOkClick() {
+    lastSaveOk_ = false;
     Grid->finishEditing();
     Recalc();
     GridEntry e = CurrentEntry();
@@ -588,10 +606,11 @@ void TEdAsiFrm::BtnOkClick() {
         if (mode_ == Mode::Add) {
             ClearForNext();
         } else {
-            reject();
+            QDialog::reject();  // the save failed after it started: nothing to ask
         }
         return;
     }
+    lastSaveOk_ = true;
     if (onSaved) onSaved(r.id);
     if (mode_ == Mode::Add && !(e.opening && r.notice.empty())) {
         ClearForNext();

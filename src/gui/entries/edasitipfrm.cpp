@@ -1,8 +1,8 @@
 #include "gui/entries/edasitipfrm.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +18,7 @@
 #include "db/database.h"
 #include "gui/entries/asitipofrm.h"
 #include "gui/entries/entryutil.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -65,6 +66,28 @@ TEdAsiTipFrm::TEdAsiTipFrm(AppContext& ctx, int64_t entryId, int64_t idtip, QWid
     Recalc();
 }
 
+namespace {
+
+// Enter in the date field moves to `next`; Enter on a slot's button clicks it (their buttons
+// are no default buttons, so that Enter in a field never saves the entry).
+class EnterKeys : public QObject {
+public:
+    EnterKeys(QWidget* next, QObject* parent) : QObject(parent), next_(next) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (auto* b = qobject_cast<QAbstractButton*>(watched)) b->click();
+        else next_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+
+private:
+    QWidget* next_;
+};
+
+} // namespace
+
 void TEdAsiTipFrm::Build() {
     auto* top = new QVBoxLayout(this);
     auto* head = new QHBoxLayout;
@@ -87,7 +110,9 @@ void TEdAsiTipFrm::Build() {
     connect(BtTipo, &QPushButton::clicked, this, &TEdAsiTipFrm::ChooseStandard);
     head->addWidget(BtTipo);
     top->addLayout(head);
-    connect(EdFecha, &QDateEdit::editingFinished, this, [this] { EdDescrip->setFocus(); });
+    // Enter in the date goes on to the description; clicking elsewhere just leaves the date.
+    auto* enter = new EnterKeys(EdDescrip, this);
+    EdFecha->installEventFilter(enter);
 
     auto* grid = new QGridLayout;
     const char* headers[] = {"Conceptos", "De/Cr", "Cuentas", "Importes", "Detalles"};
@@ -101,12 +126,8 @@ void TEdAsiTipFrm::Build() {
         r.account = new QPushButton(this);
         r.account->setAutoDefault(false);
         r.account->setStyleSheet(QStringLiteral("text-align: left"));
-        r.amount = new QLineEdit(QStringLiteral("0.00"), this);
-        r.amount->setAlignment(Qt::AlignRight);
-        auto* v = new QDoubleValidator(-1e15, 1e15, 2, r.amount);
-        v->setLocale(QLocale::c());
-        v->setNotation(QDoubleValidator::StandardNotation);
-        r.amount->setValidator(v);
+        r.amount = new QLineEdit(AmountText(Amount()), this);
+        MakeAmountField(r.amount, true);
         r.detail = new QLineEdit(this);
         r.detail->setMaxLength(30);
         grid->addWidget(r.tick, k + 1, 0);
@@ -123,6 +144,9 @@ void TEdAsiTipFrm::Build() {
             Recalc();
         });
         connect(r.account, &QPushButton::clicked, this, [this, &r] { PickAccount(r); });
+        // Enter on the side switches it and on the account opens the search, as a click does.
+        r.side->installEventFilter(enter);
+        r.account->installEventFilter(enter);
         connect(r.amount, &QLineEdit::textChanged, this, &TEdAsiTipFrm::Recalc);
         SetSlotVisible(r, false);
     }
@@ -167,7 +191,7 @@ void TEdAsiTipFrm::ShowSlots(const std::vector<TemplateSlot>& slotValues) {
         r.tick->setText(QString::fromStdString(s.concepto));
         r.side->setText(s.dh == 'C' ? QStringLiteral("C") : QStringLiteral("D"));
         r.account->setText(AccountLabel(ctx_, s.code));
-        r.amount->setText(QString::fromStdString(s.importe.toString()));
+        r.amount->setText(AmountText(s.importe));
         r.detail->setText(QString::fromStdString(s.detalle));
         r.tick->setChecked(s.ticked);
         SetSlotVisible(r, s.ticked);
@@ -220,7 +244,7 @@ std::vector<TemplateSlot> TEdAsiTipFrm::CurrentSlots() const {
         s.ticked = r.tick->isChecked();
         s.dh = r.side->text() == QLatin1String("C") ? 'C' : 'D';
         s.code = r.code;
-        s.importe = ParseAmountExact(r.amount->text().toStdString());
+        s.importe = ReadAmount(r.amount->text());
         s.detalle = r.detail->text().toStdString();
         s.concepto = r.tick->text().toStdString();
         s.lineId = r.lineId;
@@ -231,9 +255,18 @@ std::vector<TemplateSlot> TEdAsiTipFrm::CurrentSlots() const {
 
 void TEdAsiTipFrm::Recalc() {
     TemplateTotals t = TotalsOf(CurrentSlots());
-    LDebitos->setText(QStringLiteral("Total Débitos: ") + QString::fromStdString(t.debits.toString()));
-    LCreditos->setText(QStringLiteral("Total Créditos: ") + QString::fromStdString(t.credits.toString()));
+    LDebitos->setText(QStringLiteral("Total Débitos: ") + AmountText(t.debits));
+    LCreditos->setText(QStringLiteral("Total Créditos: ") + AmountText(t.credits));
     LSaldo->setText(QString::fromStdString(BalanceText(t)));
+}
+
+void TEdAsiTipFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdAsiTipFrm::reject() {
+    if (CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtnAceptarClick(); })) QDialog::reject();
 }
 
 void TEdAsiTipFrm::BtnAceptarClick() {
@@ -253,7 +286,7 @@ void TEdAsiTipFrm::BtnAceptarClick() {
     }
     if (!r.ok) {
         ShowNotice(this, QString::fromStdString(r.message));
-        if (r.attempted) reject();  // SaveTemplateEntry refused: the editor closes without saving
+        if (r.attempted) QDialog::reject();  // SaveTemplateEntry refused: the editor closes without saving
         return;
     }
     savedId_ = r.id;

@@ -14,11 +14,20 @@
 #include "entries/entries.h"
 #include "gui/app/guiutil.h"
 #include "gui/entries/entryutil.h"
+#include "gui/widgets/arrowfocus.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
 
 using namespace kesh::entries;
+
+namespace {
+// These run long or delete: Enter in a field does not start them.
+void KeepEnterOff(QPushButton* ok, QPushButton* cancel) {
+    ok->setDefault(false);
+    cancel->setAutoDefault(true);
+}
+} // namespace
 
 TReenumFrm::TReenumFrm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Reenumerar Asientos"));
@@ -33,8 +42,9 @@ TReenumFrm::TReenumFrm(QWidget* parent) : QDialog(parent) {
     ChRecalc = new QCheckBox(QStringLiteral("Recalcular Saldos"), this);
     ChRecalc->setChecked(true);
     top->addWidget(ChRecalc);
-    QPushButton* ok = nullptr;
-    top->addLayout(OkCancelRow(this, ok));
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    top->addLayout(OkCancelRow(this, ok, &cancel));
+    KeepEnterOff(ok, cancel);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -55,15 +65,17 @@ TBorrarAsiFrm::TBorrarAsiFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("Desde la fecha:"), EdDesde);
     form->addRow(QStringLiteral("Hasta la fecha:"), EdHasta);
     top->addLayout(form);
-    ChSinLimite = new QCheckBox(QStringLiteral("Sin limite de fechas"), this);
+    ChSinLimite = new QCheckBox(QStringLiteral("Sin límite de fechas"), this);
     top->addWidget(ChSinLimite);
     connect(ChSinLimite, &QCheckBox::toggled, this, [this](bool on) {
         EdDesde->setEnabled(!on);
         EdHasta->setEnabled(!on);
     });
-    QPushButton* ok = nullptr;
-    top->addLayout(OkCancelRow(this, ok));
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    top->addLayout(OkCancelRow(this, ok, &cancel));
+    KeepEnterOff(ok, cancel);
     connect(ok, &QPushButton::clicked, this, &TBorrarAsiFrm::BtAceptarClick);
+    ArrowsMoveFocus(this);
 }
 
 void TBorrarAsiFrm::keyPressEvent(QKeyEvent* e) {

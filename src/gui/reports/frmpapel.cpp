@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,12 +14,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include "accounts/codes.h"
 #include "app/settings.h"
+#include "app/termination.h"
 #include "db/database.h"
 #include "gui/reports/fontselectform.h"
 #include "gui/reports/frmpreview.h"
@@ -115,9 +119,9 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     EdMargenInf = Spin(opt, 0, 200);
     EdMargenIzq = Spin(opt, 0, 200);
     EdMargenDer = Spin(opt, 0, 200);
-    CheckNumerar = new QCheckBox(QStringLiteral("Numerar páginas co- \nmenzando con el Nº"), opt);
+    CheckNumerar = new QCheckBox(QStringLiteral("Numerar páginas comenzando con el Nº"), opt);
     EdPagina = Spin(opt, 0, 999999);
-    CheckPuntos = new QCheckBox(QStringLiteral("Insertar linea punteada entre lineas"), opt);
+    CheckPuntos = new QCheckBox(QStringLiteral("Insertar línea punteada entre líneas"), opt);
     CheckFecha = new QCheckBox(QStringLiteral("Imprimir fecha y hora de impresión"), opt);
     CheckLogo = new QCheckBox(QStringLiteral("Imprimir logo de la Empresa"), opt);
     EdInterlin = Spin(opt, 9, 25);
@@ -138,7 +142,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     auto* mf = new QFormLayout(margins);
     mf->addRow(QStringLiteral("Superior"), EdMargensup);
     mf->addRow(QStringLiteral("Inferior"), EdMargenInf);
-    mf->addRow(QStringLiteral("Izquier"), EdMargenIzq);
+    mf->addRow(QStringLiteral("Izquierda"), EdMargenIzq);
     mf->addRow(QStringLiteral("Derecho"), EdMargenDer);
     auto* checks = new QGridLayout;
     checks->addWidget(CheckNumerar, 0, 0);
@@ -146,7 +150,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     checks->addWidget(CheckPuntos, 1, 0, 1, 2);
     checks->addWidget(CheckFecha, 2, 0, 1, 2);
     checks->addWidget(CheckLogo, 3, 0, 1, 2);
-    checks->addWidget(new QLabel(QStringLiteral("Separación de lineas (9 - 25)"), opt), 4, 0);
+    checks->addWidget(new QLabel(QStringLiteral("Separación de líneas (9 - 25)"), opt), 4, 0);
     checks->addWidget(EdInterlin, 4, 1);
     auto* ol = new QGridLayout(opt);
     ol->addLayout(texts, 0, 0, 1, 2);
@@ -330,7 +334,8 @@ std::unique_ptr<print::ReportDocument> TFrmPapel::prepare() {
     storeScreen();
     writeFiles();
     try {
-        reports::PrepareReportData(ctx_.companyPath, key_);
+        const std::string note = reports::PrepareReportData(ctx_.companyPath, key_, ctx_);
+        if (!note.empty()) ShowMessage(this, Q(note));
         // The rows are read while the pages are laid out; opening runs the procedure only up
         // to its first row.
         reports::ReportStream rows =
@@ -401,6 +406,14 @@ void TFrmPapel::BtnPdfClick() {
         ShowError(this, Q(e.what()));
         return;
     }
+    // Where it went, and the file at hand.
+    if (AskYesNo(this, QStringLiteral("Se guardó el informe: %1\n\n¿Desea abrirlo?")
+                           .arg(QDir::toNativeSeparators(path)))) {
+        kesh::TerminationUnblocked forTheViewer;
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            ShowMessage(this, QStringLiteral("No se pudo abrir %1 con el visor de PDF del escritorio.")
+                                  .arg(QDir::toNativeSeparators(path)));
+    }
     accept();
 }
 
@@ -466,6 +479,12 @@ reports::ReportParams& RunningReportParams() {
 void OpenReport(QWidget* parent, AppContext& ctx, const std::string& key) {
     reports::ReportParams& p = RunningReportParams();
     p.entryId = 0;
+    try {
+        reports::CompleteAccountRange(ctx.companyPath, ctx.reportRange);
+    } catch (const db::DbError& e) {
+        ShowError(parent, Q(e.what()));
+        return;
+    }
     if (const ReportScreen* screen = FindReportScreen(key); screen && screen->beforeOpen)
         screen->beforeOpen(parent, ctx);
     TFrmPapel f(ctx, p, key, parent);
@@ -484,7 +503,7 @@ void OpenAccountLedger(QWidget* parent, AppContext& ctx, const std::string& code
     reports::ReportParams& p = RunningReportParams();
     ctx.reportRange.fromCode = ctx.reportRange.toCode = code;
     try {
-        auto span = reports::DataDateSpan(ctx.companyPath, ctx.currentEj, false);
+        auto span = reports::DataDateSpan(ctx.companyPath, ctx.currentEj);
         ctx.reportRange.fromDate = span.from;
         ctx.reportRange.toDate = span.to;
         p.ledgerStart = span.from;

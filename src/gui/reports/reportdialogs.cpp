@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "accounts/codes.h"
@@ -15,6 +16,7 @@
 #include "db/database.h"
 #include "gui/accounts/accountpicker.h"
 #include "gui/app/guiutil.h"
+#include "gui/widgets/arrowfocus.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
@@ -163,8 +165,7 @@ void PeriodBox::applyNoLimit() {
     const bool on = SinLimfech->isChecked();
     if (on) {
         try {
-            const bool ticked = false;
-            auto span = reports::DataDateSpan(ctx_.companyPath, ctx_.currentEj, ticked);
+            auto span = reports::DataDateSpan(ctx_.companyPath, ctx_.currentEj);
             DesdeFech->setDate(ToQDate(span.from));
             HastaFech->setDate(ToQDate(span.to));
         } catch (const db::DbError& e) {
@@ -196,9 +197,9 @@ TFDlgInfDia::TFDlgInfDia(AppContext& ctx, reports::ReportParams& params, bool su
     chcierre = Check(this, QStringLiteral("Incluir asiento de cierre"), ctx.settings.DCierre);
     Panel1 = new QGroupBox(this);
     CmAsi = new QComboBox(Panel1);
-    CmAsi->addItems({QStringLiteral("Un solo asiento resumido de todo el periodo"),
+    CmAsi->addItems({QStringLiteral("Un solo asiento resumido de todo el período"),
                      QStringLiteral("Por mes: Un solo asiento resumido"),
-                     QStringLiteral("Por mes: Resumidos Compras y Ventas. Genericos sin resumir")});
+                     QStringLiteral("Por mes: Resumidos Compras y Ventas. Genéricos sin resumir")});
     primeras = new QSpinBox(Panel1);
     primeras->setRange(1, 999999);
     primeras->setValue(params.summaryFirst);
@@ -223,6 +224,13 @@ TFDlgInfDia::TFDlgInfDia(AppContext& ctx, reports::ReportParams& params, bool su
     lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel));
     BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TFDlgInfDia::BtnOkClick);
+    // The dialog's keys: F2 and F3 go to the dates, F8 flips "Sin límite", Ctrl+Break cancels;
+    // Enter accepts from any field.
+    new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { PanFecha->DesdeFech->setFocus(); });
+    new QShortcut(QKeySequence(Qt::Key_F3), this, [this] { PanFecha->HastaFech->setFocus(); });
+    new QShortcut(QKeySequence(Qt::Key_F8), this, [this] { PanFecha->SinLimfech->toggle(); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Pause), this, [this] { reject(); });
+    ArrowsMoveFocus(this);
 }
 
 void TFDlgInfDia::CmAsiChange(int index) {
@@ -286,6 +294,7 @@ TDlgInfoMayor::TDlgInfoMayor(AppContext& ctx, reports::ReportParams& params, boo
     connect(DeNivel, &QSpinBox::valueChanged, this, &TDlgInfoMayor::check);
     connect(aNivel, &QSpinBox::valueChanged, this, &TDlgInfoMayor::check);
     check();
+    ArrowsMoveFocus(this);
 }
 
 void TDlgInfoMayor::check() {
@@ -403,8 +412,8 @@ TDlgResCtaForm::TDlgResCtaForm(AppContext& ctx, reports::ReportParams& params, Q
     name_ = NameOf(ctx, code_);
     auto* box = new QGroupBox(QStringLiteral("ANALISIS DE CUENTA"), this);
     BtCuenta = new QPushButton(AccountButtonText(code_, name_), box);
-    RbMes = new QRadioButton(QStringLiteral("Emitir una linea por cada mes del ejercicio"), box);
-    RbDia = new QRadioButton(QStringLiteral("Emitir una linea por cada día del mes"), box);
+    RbMes = new QRadioButton(QStringLiteral("Emitir una línea por cada mes del ejercicio"), box);
+    RbDia = new QRadioButton(QStringLiteral("Emitir una línea por cada día del mes"), box);
     EdMes = new QDateEdit(box);
     EdMes->setDisplayFormat(QStringLiteral("MM/yyyy"));
     EdMes->setMinimumDate(QDate(1900, 1, 1));

@@ -21,6 +21,7 @@
 #include "gui/app/guiutil.h"
 #include "gui/vouchers/accountchooser.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/gridkeys.h"
 #include "print/qtconvert.h"
 
 using kesh::Q;
@@ -56,9 +57,28 @@ public:
         (void)option;
         return ed;
     }
-    // Right at the end of a name goes on to its rate.
+    // Right at the end of a name goes on to its rate. Enter, Up and Down commit the cell
+    // (Enter never reaches the dialog's buttons: the set is saved with "Aceptar" only); Up
+    // then moves one row up, Down one row down while the row has a name.
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* ed = qobject_cast<QLineEdit*>(object);
+        if (ed && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+                auto* view = qobject_cast<QTableWidget*>(parent());
+                kesh::gui::CommitAndClose(this, ed);
+                if (view) {
+                    const int row = view->currentRow();
+                    const QTableWidgetItem* name = view->item(row, TConceptosFrm::ColConcepto);
+                    const bool named = name && !name->text().trimmed().isEmpty();
+                    if (key == Qt::Key_Up && row > 0) view->setCurrentCell(row - 1, view->currentColumn());
+                    if (key == Qt::Key_Down && named && row + 1 < view->rowCount())
+                        view->setCurrentCell(row + 1, view->currentColumn());
+                    view->setFocus();
+                }
+                return true;
+            }
+        }
         if (ed && event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Right &&
             ed->property("concepto").toBool() && ed->cursorPosition() == ed->text().size()) {
@@ -104,13 +124,14 @@ TConceptosFrm::TConceptosFrm(QWidget* parent, kesh::AppContext& ctx, VoucherSide
     Grid = new QTableWidget(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setColumnCount(5);
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Concepto"), QStringLiteral("Alicuota(%)"),
+    Grid->setHorizontalHeaderLabels({QStringLiteral("Concepto"), QStringLiteral("Alícuota(%)"),
                                      QStringLiteral("Cálculo"), QStringLiteral("Cr/De"),
                                      QStringLiteral("Cuenta")});
     // The headings need a little more room than the stored widths gave them.
     const int widths[] = {135, 80, 56, 48, 330};
     for (int c = 0; c < 5; ++c) Grid->setColumnWidth(c, widths[c]);
     Grid->verticalHeader()->hide();
+    Grid->horizontalHeader()->setStretchLastSection(true);  // the account takes the room
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
@@ -124,8 +145,8 @@ TConceptosFrm::TConceptosFrm(QWidget* parent, kesh::AppContext& ctx, VoucherSide
     auto* modo = new QGroupBox(QStringLiteral("Modalidad de cálculo automático"), this);
     auto* modoLayout = new QVBoxLayout(modo);
     RgModo = new QButtonGroup(this);
-    const char* items[] = {"Calcula Neto y conceptos con alicuota",
-                           "Calcula Total y conceptos con alicuota",
+    const char* items[] = {"Calcula Neto y conceptos con alícuota",
+                           "Calcula Total y conceptos con alícuota",
                            "Sin cálculo automático (ingresa todo)"};
     for (int i = 0; i < 3; ++i) {
         auto* rb = new QRadioButton(QString::fromUtf8(items[i]), modo);
@@ -135,17 +156,22 @@ TConceptosFrm::TConceptosFrm(QWidget* parent, kesh::AppContext& ctx, VoucherSide
     layout->addWidget(modo);
 
     auto* note = new QLabel(QStringLiteral(
-        "El calculo automático se realizará cuando se ingresen los comprobantes y solo "
-        "afectará a los conceptos con alicuota distinta de cero los cuales se calcularán como "
+        "El cálculo automático se realizará cuando se ingresen los comprobantes y solo "
+        "afectará a los conceptos con alícuota distinta de cero los cuales se calcularán como "
         "un porcentaje del Neto si 'Cálculo' está  marcado o del Total en caso contrario.  Si  "
-        "'Cálculo' está marcado, el concepto pertenecerá al grupo de calculo de verificación  "
+        "'Cálculo' está marcado, el concepto pertenecerá al grupo de cálculo de verificación  "
         "(Total = Neto + Conceptos de cálculo)."), this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
     layout->addLayout(kesh::gui::OkCancelRow(this, BtnOk, &BtnCancel));
+    // Enter belongs to the grid's cells; the set is saved by clicking "Aceptar".
+    BtnOk->setDefault(false);
+    BtnOk->setAutoDefault(false);
+    BtnCancel->setAutoDefault(false);
 
     connect(Grid, &QTableWidget::cellClicked, this, &TConceptosFrm::GridCellClicked);
+    kesh::gui::EnterActivatesCells(Grid, [this](int r, int c) { GridCellClicked(r, c); });
     connect(BtnOk, &QPushButton::clicked, this, &TConceptosFrm::BtnOkClick);
     FormShow();
 }
@@ -260,7 +286,7 @@ std::optional<ConceptSet> TConceptosFrm::GridToSet() {
         if (row >= 3) {
             const auto rate = ParseRate(Grid->item(row, ColAlicuota)->text().toStdString());
             if (!rate) {
-                kesh::gui::ShowNotice(this, QStringLiteral("Alicuota inválida para ") + Q(c.name) +
+                kesh::gui::ShowNotice(this, QStringLiteral("Alícuota inválida para ") + Q(c.name) +
                                                 QStringLiteral(": debe ser menor que 100."));
                 return std::nullopt;
             }

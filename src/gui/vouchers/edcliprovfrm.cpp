@@ -126,7 +126,7 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
     top->addWidget(LPath, 1, 1);
     LValid = new QLabel(page);
     top->addWidget(LValid, 2, 1);
-    auto* kind = new QGroupBox(QStringLiteral("Que tipo de cuenta desea crear?"), page);
+    auto* kind = new QGroupBox(QStringLiteral("¿Qué tipo de cuenta desea crear?"), page);
     auto* kh = new QHBoxLayout(kind);
     RbGrupo = new QRadioButton(QStringLiteral("Cuenta de grupo"), kind);
     RbImputable = new QRadioButton(QStringLiteral("Cuenta imputable"), kind);
@@ -141,7 +141,7 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
     top->addWidget(new QLabel(QStringLiteral("ID"), page), 5, 0);
     EdToken = field(page, 5);
     top->addWidget(EdToken, 5, 1);
-    top->addWidget(new QLabel(QStringLiteral("Indice ajuste :"), page), 6, 0);
+    top->addWidget(new QLabel(QStringLiteral("Índice ajuste :"), page), 6, 0);
     CbAjuste = new QComboBox(page);
     for (int i = 0; i <= 4; ++i) CbAjuste->addItem(Q(AdjustmentText(i)));
     top->addWidget(CbAjuste, 6, 1);
@@ -189,10 +189,10 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
     form->addWidget(CbClase, row, 3);
     ++row;
     EdPorIB = field(page, 6);
-    add(QStringLiteral("Alicuota Ingr.Brutos (%)"), EdPorIB, 0);
+    add(QStringLiteral("Alícuota Ingr.Brutos (%)"), EdPorIB, 0);
     CbCalc = new QComboBox(page);
-    CbCalc->addItems({QStringLiteral("Ingresa Total y conceptos sin alicuota"),
-                      QStringLiteral("Ingresa Neto y conceptos sin alicuota"),
+    CbCalc->addItems({QStringLiteral("Ingresa Total y conceptos sin alícuota"),
+                      QStringLiteral("Ingresa Neto y conceptos sin alícuota"),
                       QStringLiteral("Sin cálculo automático (ingresa todo)")});
     add(QStringLiteral("Modalidad de cálculo"), CbCalc, 1);
     BtTipoOper = new QPushButton(QString::fromUtf8(kNoOperationType), page);
@@ -246,7 +246,7 @@ void TEdCliProvFrm::BuildConceptos(QWidget* page) {
     }
     v->addLayout(grid);
     v->addWidget(
-        new QLabel(QStringLiteral("* Conceptos pertenecientes al grupo de calculo de verificación"),
+        new QLabel(QStringLiteral("* Conceptos pertenecientes al grupo de cálculo de verificación"),
                    page));
     v->addStretch();
 }
@@ -310,10 +310,6 @@ void TEdCliProvFrm::SetConceptAccount(int number, const std::string& code) {
     QPushButton* bt = BtCuenta[number - 1];
     std::string shown = code;
     QString note;
-    if (shown.empty() && number == 12 && adding_) {
-        bt->setText(QStringLiteral("(la cuenta que se está creando)"));
-        return;
-    }
     if (shown.empty()) {
         // No account of its own: the company's account for the concept applies.
         shown = company_.at(number).code;
@@ -407,6 +403,15 @@ std::optional<Party> TEdCliProvFrm::FieldsToParty() {
     p.idtipoper = idtipoper_;
     for (int n = 1; n <= 12; ++n) p.conceptAt(n).active = ChConcepto[n - 1]->isChecked();
     return p;
+}
+
+void TEdCliProvFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdCliProvFrm::reject() {
+    if (gui::CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtnOkClick(); })) QDialog::reject();
 }
 
 void TEdCliProvFrm::BtnOkClick() {

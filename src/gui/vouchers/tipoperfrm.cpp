@@ -65,8 +65,9 @@ TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosi
     body->addLayout(side);
 
     layout->addLayout(kesh::gui::OkCancelRow(this, BtnOk, &BtnCancel));
+    // Enter belongs to the grid and the editing panel, not to "Aceptar".
+    BtnOk->setDefault(false);
     BtnOk->setAutoDefault(false);
-    BtnCancel->setAutoDefault(false);
 
     // The editing panel floats over the grid.
     PnEdicion = new QFrame(this);
@@ -228,7 +229,7 @@ void TTipOperFrm::BtBorrarClick() {
                           "No se puede borrar por existir comprobantes que que lo utilizan."));
             return;
         }
-        if (!kesh::gui::AskYesNo(this, QStringLiteral("Realmente desea borrar el Tipo de "
+        if (!kesh::gui::AskYesNo(this, QStringLiteral("¿Realmente desea borrar el Tipo de "
                                                       "Operación ") +
                                            CurrentDescription() + QStringLiteral("?")))
             return;

@@ -42,9 +42,10 @@ TKzCalculator::TKzCalculator(Amount start, char pendingOp, QWidget* parent)
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; rows[r][c]; ++c) {
             const char k = rows[r][c];
-            const QString text = k == '\b' ? QStringLiteral("←") : QString(QChar(k));
+            // The decimal key reads "," as the amounts do; it keeps its name for tests.
+            const QString text = k == '\b' ? QStringLiteral("←") : k == '.' ? QStringLiteral(",") : QString(QChar(k));
             auto* b = new QPushButton(text, this);
-            b->setObjectName(QStringLiteral("BtCalc_%1").arg(k == '\b' ? QStringLiteral("BS") : text));
+            b->setObjectName(QStringLiteral("BtCalc_%1").arg(k == '\b' ? QStringLiteral("BS") : QString(QChar(k))));
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoDefault(false);
             b->setFixedSize(40, 28);
@@ -73,7 +74,9 @@ std::optional<Amount> TKzCalculator::Ask(QWidget* parent, const QRect& cellGloba
 
 QString TKzCalculator::displayText() const { return LDisplay->text(); }
 
-void TKzCalculator::Show() { LDisplay->setText(QString::fromStdString(calc_.display())); }
+void TKzCalculator::Show() {
+    LDisplay->setText(QString::fromStdString(calc_.display()).replace(QLatin1Char('.'), QLatin1Char(',')));
+}
 
 void TKzCalculator::Press(char key) {
     if (key >= '0' && key <= '9') calc_.digit(key - '0');

@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "app/maintenance.h"
 #include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
@@ -18,10 +17,10 @@
 
 namespace kesh::gui {
 
-TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string firebirdDir,
+TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string scriptDir,
                                          std::function<void()> closeMain,
                                          std::function<void()> reopenMain, QWidget* parent)
-    : QDialog(parent), appDir_(std::move(appDir)), firebirdDir_(std::move(firebirdDir)),
+    : QDialog(parent), appDir_(std::move(appDir)), scriptDir_(std::move(scriptDir)),
       closeMain_(std::move(closeMain)), reopenMain_(std::move(reopenMain)) {
     setWindowTitle(QStringLiteral("Actualizar Bases"));
     auto* text = new QLabel(
@@ -33,6 +32,9 @@ TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string firebir
     text->setWordWrap(true);
     LProgreso = new QLabel(this);
     QHBoxLayout* buttons = OkCancelRow(this, BtnOk, &BtnCancel);
+    // A long run over every company: Enter in the window does not start it.
+    BtnOk->setDefault(false);
+    BtnCancel->setAutoDefault(true);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(text);
     lay->addWidget(LProgreso);
@@ -48,7 +50,7 @@ void TActualizarBasesFrm::BtnOkClick() {
     {
         WaitCursor busy;
         if (closeMain_) closeMain_();
-        report = UpdateAllCompanies(appDir_, FindFirebirdTool("isql", firebirdDir_), [this](const ScriptRun& r) {
+        report = UpdateAllCompanies(appDir_, scriptDir_, [this](const ScriptRun& r) {
             LProgreso->setText(QString::fromStdString(
                 r.script + "  " + std::filesystem::path(r.company).filename().string()));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -24,6 +24,9 @@ QString ChooseZipFile(QWidget* parent, const QString& startDir) {
     dlg.setDefaultSuffix(QStringLiteral("zip"));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    // The copies side by side with their size and date, every column whole.
+    dlg.setViewMode(QFileDialog::Detail);
+    dlg.resize(900, 520);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
 }

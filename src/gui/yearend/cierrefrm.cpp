@@ -27,11 +27,14 @@ QDateEdit* dateEdit(QWidget* parent, Date d) {
     return e;
 }
 
+// A button that shows the chosen account and opens the search: drawn as a button so that a
+// user sees it can be clicked, wide enough for a long code and name.
 QPushButton* accountLabel(QWidget* parent) {
     auto* b = new QPushButton(parent);
-    b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("text-align: left; font-family: monospace;"));
-    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("text-align: left; font-family: monospace; padding: 3px 8px;"));
+    b->setAutoDefault(false);
+    b->setToolTip(QStringLiteral("Elegir la cuenta"));
+    b->setMinimumWidth(b->fontMetrics().averageCharWidth() * 48);
     return b;
 }
 
