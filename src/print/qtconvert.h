@@ -22,3 +22,11 @@ inline Date FromQDate(const QDate& d) {
 }
 
 } // namespace kesh
+
+namespace kesh::gui {
+// The screens may name them as their own (gui::ToQDate); it is the same function.
+using kesh::FromQDate;
+using kesh::Q;
+using kesh::S;
+using kesh::ToQDate;
+} // namespace kesh::gui
