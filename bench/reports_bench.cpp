@@ -15,7 +15,9 @@
 // of the trial balance (pSumySal2, all accounts and levels, the whole year) alone, best of
 // three.
 //
-//   reports_bench <company> [--ejercicio id] [--salida folder] [--informes Diario,Mayor,...]
+//   reports_bench <company> [--ejercicio id] [--salida folder] [--informes Diario,Mayor,...|todos]
+//
+// "todos" walks every report of the catalog (reports/reportcatalog.h).
 #include <QGuiApplication>
 
 #include <malloc.h>
@@ -30,6 +32,7 @@
 
 #include "db/database.h"
 #include "print/reportprint.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportrows.h"
 
@@ -96,7 +99,7 @@ struct Step {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "uso: reports_bench <empresa> [--ejercicio id] [--salida carpeta] "
-                             "[--informes Diario,Mayor,SumasySaldos]\n");
+                             "[--informes Diario,Mayor,SumasySaldos|todos]\n");
         return 2;
     }
     const std::string dsn = argv[1];
@@ -150,9 +153,15 @@ int main(int argc, char** argv) {
     std::printf("pSumySal2 (todas las cuentas, niveles 1-5, año completo): %zu filas en %.3f s\n",
                 trialRows, best);
 
+    if (keys == "todos") keys = reports::ReportKeyList(",");
     std::stringstream list(keys);
     std::string key;
     while (std::getline(list, key, ',')) {
+        if (!reports::FindReport(key)) {
+            std::fprintf(stderr, "informe desconocido: %s (informes: %s)\n", key.c_str(),
+                         reports::ReportKeyList().c_str());
+            return 2;
+        }
         const print::ReportTexts texts{key, "", ""};
         ResetPeak();
         std::printf("%s (memoria al empezar %ld MB)\n", key.c_str(), StatusMb("VmRSS"));

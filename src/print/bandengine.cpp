@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "print/qtconvert.h"
 #include "print/units.h"
 
 namespace kesh::print {
@@ -38,8 +39,6 @@ TextStyle MakeStyle(const reports::StyleGroup& g) {
     st.back2 = ColorRef(g.back2);
     return st;
 }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #include "print/layouts.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "print/qtconvert.h"
 #include "print/units.h"
 
 namespace kesh::print {
@@ -13,7 +15,6 @@ using reports::FormatSaldo;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString DateText(Date d) { return d.isZero() ? QString() : Q(d.toDisplay()); }
 
 // What every layout shares: its rows, the context and the alternating-colour flag.
@@ -331,9 +332,8 @@ private:
 
 class Balance : public RowsLayout<reports::AccountRow> {
 public:
-    Balance(Ctx ctx, LayoutRows<reports::AccountRow> rows, std::array<bool, 6> levels, Date from,
-            Date to)
-        : RowsLayout(std::move(ctx), std::move(rows)), levels_(levels), period_(PeriodLabel(from, to)) {}
+    Balance(Ctx ctx, LayoutRows<reports::AccountRow> rows, Date from, Date to)
+        : RowsLayout(std::move(ctx), std::move(rows)), period_(PeriodLabel(from, to)) {}
     std::unique_ptr<BandLayout> clone() const override { return std::make_unique<Balance>(*this); }
 
     std::string countLine() const override {
@@ -354,19 +354,16 @@ public:
             c.text(kLevelX[k], kLevelW, QString::fromUtf8(names[k]), s, Qt::AlignRight);
     }
 
+    // The core gives the accounts of the ticked levels, then the five level sums (see
+    // WithLevelSums); the sums print together in one staircase band.
     bool next(Band& b) override {
-        while (has(idx_)) {
+        if (!has(idx_)) return false;
+        if (!row(idx_).levelSum) {
             const auto& r = row(idx_++);
-            const bool shown = r.niv >= 1 && r.niv <= 5 && levels_[r.niv];
-            if (!shown) {
-                flag_ = !flag_; // the colour flag toggles for every row examined
-                continue;
-            }
             ++printed_;
-            sums_[r.niv] += r.haber - r.debe;
             const QString cod = Q(r.cod2), cta = Q(r.cuenta2),
                           sal = Q(FormatSaldo(r.saldo, "  ", 'H'));
-            const double right = kLevelX[r.niv] + kLevelW;
+            const double right = kLevelX[std::clamp(r.niv, 1, 5)] + kLevelW;
             b = detail([=](const Canvas& c, const TextStyle& s) {
                 c.left(1.6, cod, s, 20);
                 c.left(21.7, cta, s, 68);
@@ -374,10 +371,11 @@ public:
             });
             return true;
         }
-        if (summaryDone_) return false;
-        summaryDone_ = true;
         QString sums[6];
-        for (int k = 1; k <= 5; ++k) sums[k] = Q(FormatSaldo(sums_[k], "0,00", 'D', 'C'));
+        for (; has(idx_) && row(idx_).levelSum; ++idx_) {
+            const auto& r = row(idx_);
+            if (r.niv >= 1 && r.niv <= 5) sums[r.niv] = Q(FormatSaldo(r.saldo, "0,00"));
+        }
         const double step = 3.7;
         b = groupBand(Group::Total, step * 5 + 1, [=](const Canvas& c, const TextStyle& s) {
             for (int k = 1; k <= 5; ++k) {
@@ -391,11 +389,8 @@ public:
     }
 
 private:
-    std::array<bool, 6> levels_;
     std::string period_;
     int printed_ = 0;
-    std::array<Amount, 6> sums_{};
-    bool summaryDone_ = false;
 };
 
 // ---- chart listing ----------------------------------------------------------------------
@@ -496,8 +491,8 @@ std::unique_ptr<BandLayout> TrialLayout(Ctx ctx, LayoutRows<reports::TrialRow> r
     return std::make_unique<Trial>(std::move(ctx), std::move(rows), from, to);
 }
 std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows,
-                                          std::array<bool, 6> levels, Date from, Date to) {
-    return std::make_unique<Balance>(std::move(ctx), std::move(rows), levels, from, to);
+                                          Date from, Date to) {
+    return std::make_unique<Balance>(std::move(ctx), std::move(rows), from, to);
 }
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows) {
     return std::make_unique<Plan>(std::move(ctx), std::move(rows));

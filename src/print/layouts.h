@@ -30,9 +30,9 @@ std::unique_ptr<BandLayout> LedgerLayout(Ctx ctx, LayoutRows<reports::LedgerRow>
 // "SUMAS Y SALDOS"; the period label shows from..to as mm/yyyy.
 std::unique_ptr<BandLayout> TrialLayout(Ctx ctx, LayoutRows<reports::TrialRow> rows,
                                         Date from, Date to);
-// "BALANCE": levels[1..5] are the ticked level boxes.
+// "BALANCE" over the rows of WithLevelSums: the accounts, then the "Suma Nivel k" band.
 std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows,
-                                          std::array<bool, 6> levels, Date from, Date to);
+                                          Date from, Date to);
 // "PLAN DE CUENTAS".
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows);
 // "ANALISIS DE CUENTA".

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "print/layouts.h"
+#include "print/reportlayouts.h"
 
 namespace kesh::print {
 
@@ -15,25 +15,9 @@ std::unique_ptr<ReportDocument> MakeReportDocument(const std::string& key,
                                                    const ReportTexts& texts) {
     auto ctx = MakePrintContext(settings, app.companyData, texts.title, texts.subtitle,
                                 texts.printedAt);
-    const Settings& s = app.settings;
-    const ReportRange& r = app.reportRange;
-    using namespace reports;
-    std::unique_ptr<BandLayout> layout;
-    if (auto* j = std::get_if<Rows<JournalRow>>(&rows))
-        layout = JournalLayout(ctx, std::move(*j), s.DSumasIguales);
-    else if (auto* l = std::get_if<Rows<LedgerRow>>(&rows))
-        layout = LedgerLayout(ctx, std::move(*l), s.Marrastrasaldos, s.Mhojasseparadas);
-    else if (auto* t = std::get_if<Rows<TrialRow>>(&rows))
-        layout = TrialLayout(ctx, std::move(*t), r.fromDate, r.toDate);
-    else if (auto* a = std::get_if<Rows<AccountRow>>(&rows)) {
-        if (key == "PlandeCuentas")
-            layout = PlanLayout(ctx, std::move(*a));
-        else
-            layout = BalanceLayout(ctx, std::move(*a), s.Bnivel, r.fromDate, r.toDate);
-    } else if (auto* n = std::get_if<Rows<AnalysisRow>>(&rows))
-        layout = AnalysisLayout(ctx, std::move(*n));
+    const ReportLayout* layout = FindReportLayout(key);
     if (!layout) throw std::invalid_argument("Informe sin diseño: " + key);
-    return std::make_unique<ReportDocument>(ctx, std::move(layout));
+    return std::make_unique<ReportDocument>(ctx, layout->make(key, ctx, std::move(rows), app));
 }
 
 std::unique_ptr<ReportDocument> MakeReportDocument(const std::string& key,

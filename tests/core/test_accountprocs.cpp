@@ -29,7 +29,7 @@ struct Line {
     bool opening;  // line of the year's opening entry
 };
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 // Years 1 and 2 are ticked, year 3 is not. Caja has lines in the three years, Banco only in
 // year 2, "Sin movimientos" none; 1.1.10 sorts after 1.1.2.

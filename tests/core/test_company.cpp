@@ -17,7 +17,7 @@ using namespace kesh::db;
 namespace fs = std::filesystem;
 
 namespace {
-Date D(int d, int m, int y) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,6 +42,32 @@ TEST(Company, FileNameRule) {
     EXPECT_EQ(CompanyFilePath("/home/Ana/Datos/", "perez&hijossa"), "/home/Ana/Datos/perez&hijossa.vrn");
 }
 
+TEST(Company, TextsLongerThanTheirColumnAreRefusedBeforeWriting) {
+    struct Case {
+        std::string CompanyData::*field;
+        int width;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {&CompanyData::nombre, 80, "El campo Nombre admite hasta 80 caracteres."},
+        {&CompanyData::ciudad, 40, "El campo Ciudad admite hasta 40 caracteres."},
+        {&CompanyData::obs, 255, "El campo Observaciones admite hasta 255 caracteres."},
+    };
+    const std::string target = (test::ScratchDir("company_widths") / "larga.vrn").string();
+    for (const Case& c : cases) {
+        CompanyData d;
+        d.nombre = "Larga S.A.";
+        std::string text;
+        for (int i = 0; i < c.width; ++i) text += "ñ"; // characters, not bytes
+        d.*c.field = text;
+        EXPECT_EQ(CheckNewCompany(target, d, std::nullopt), "") << c.refusal;
+        d.*c.field = text + "x";
+        EXPECT_EQ(CheckCompanyWidths(d), c.refusal);
+        EXPECT_EQ(CheckNewCompany(target, d, std::nullopt), c.refusal);
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(Company, CreateWritesRecordAndYearAsTyped) {
     const fs::path dir = test::ScratchDir("company_create");
     const std::string target = (dir / "nueva" / "o'hara.vrn").string();
@@ -50,9 +76,9 @@ TEST(Company, CreateWritesRecordAndYearAsTyped) {
     d.domicilio = "Av. de Mayo 1'2";
     d.obs = "comillas \" y ' dentro";
     d.cuit = "30-12345678-9";
-    ASSERT_EQ(CheckNewCompany(target, d, NewYear{"Ejercicio 2026", D(1, 1, 2026), D(31, 12, 2026)}), "");
+    ASSERT_EQ(CheckNewCompany(target, d, NewYear{"Ejercicio 2026", D(2026, 1, 1), D(2026, 12, 31)}), "");
     CreateCompany((test::AppDir() / "kesh0.fdb").string(), target, d,
-                  NewYear{"Ejercicio 'inicial'", D(1, 1, 2026), D(31, 12, 2026)});
+                  NewYear{"Ejercicio 'inicial'", D(2026, 1, 1), D(2026, 12, 31)});
 
     const CompanyState st = LoadCompanyState(target);
     EXPECT_EQ(st.record.data.nombre, d.nombre);
@@ -65,8 +91,8 @@ TEST(Company, CreateWritesRecordAndYearAsTyped) {
     EXPECT_FALSE(st.years[0].ticked());
     EXPECT_TRUE(ShouldOfferStandardChart(st));
     // An empty year: the report period is the year's own dates.
-    EXPECT_EQ(st.range.fromDate, D(1, 1, 2026));
-    EXPECT_EQ(st.range.toDate, D(31, 12, 2026));
+    EXPECT_EQ(st.range.fromDate, D(2026, 1, 1));
+    EXPECT_EQ(st.range.toDate, D(2026, 12, 31));
 }
 
 TEST(Company, ExistingTargetIsNeverOverwritten) {
@@ -128,22 +154,22 @@ TEST(Company, ReportPeriodChartBoundsAndRangeClamp) {
     const std::string path = test::CopyTemplate("kesh0.fdb", "company_range");
     int y1 = 0, y2 = 0;
     WithTransaction(path, [&](Transaction& tr) {
-        y1 = AddFiscalYear(tr, "2025", D(1, 1, 2025), D(31, 12, 2025));
-        y2 = AddFiscalYear(tr, "2026", D(1, 1, 2026), D(31, 12, 2026));
+        y1 = AddFiscalYear(tr, "2025", D(2025, 1, 1), D(2025, 12, 31));
+        y2 = AddFiscalYear(tr, "2026", D(2026, 1, 1), D(2026, 12, 31));
         tr.execute("insert into cuentas (cod, cuenta, imp) values ('0001', 'ACTIVO', 0)");
         tr.execute("insert into cuentas (cod, cuenta, imp) values ('0005', 'RESULTADOS', 0)");
         tr.execute("update empresa set desdecuenta = '0000', hastacuenta = '0009'");
         tr.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) values (1, ?, '0001', 'D', 1, ?)",
-                   {y1, D(5, 3, 2025)});
+                   {y1, D(2025, 3, 5)});
         tr.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) values (1, ?, '0001', 'D', 1, ?)",
-                   {y2, D(7, 2, 2026)});
+                   {y2, D(2026, 2, 7)});
         tr.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) values (1, ?, '0001', 'D', 1, ?)",
-                   {y2, D(9, 4, 2026)});
+                   {y2, D(2026, 4, 9)});
     });
     CompanyState st = LoadCompanyState(path, y2);
     EXPECT_EQ(st.current.id, y2);
-    EXPECT_EQ(st.range.fromDate, D(7, 2, 2026)); // lines of the current year
-    EXPECT_EQ(st.range.toDate, D(9, 4, 2026));
+    EXPECT_EQ(st.range.fromDate, D(2026, 2, 7)); // lines of the current year
+    EXPECT_EQ(st.range.toDate, D(2026, 4, 9));
     EXPECT_EQ(st.range.firstCode, "0001");
     EXPECT_EQ(st.range.firstName, "ACTIVO");
     EXPECT_EQ(st.range.lastCode, "0005");
@@ -153,8 +179,8 @@ TEST(Company, ReportPeriodChartBoundsAndRangeClamp) {
     SetFiscalYearActive(path, y1, true);
     SetFiscalYearActive(path, y2, true);
     st = LoadCompanyState(path, y2);
-    EXPECT_EQ(st.range.fromDate, D(5, 3, 2025)); // every ticked year
-    EXPECT_EQ(st.range.toDate, D(9, 4, 2026));
+    EXPECT_EQ(st.range.fromDate, D(2025, 3, 5)); // every ticked year
+    EXPECT_EQ(st.range.toDate, D(2026, 4, 9));
 }
 
 TEST(Company, NoStoredRangeMeansTheWholeChart) {
@@ -227,9 +253,9 @@ TEST(DailyCopy, NameRule) {
         const char* name;
     };
     const Case cases[] = {
-        {"/home/ana/Datos/demo.vrn", D(9, 12, 2026), "~home~ana~Datos~demo@vrn.9"},
-        {"/d/datos/x.y.vrn", D(31, 1, 2026), "~d~datos~x@y@vrn.31"},
-        {"C:\\kesh\\Datos\\demo.vrn", D(9, 12, 2026), "C$~kesh~Datos~demo@vrn.9"},
+        {"/home/ana/Datos/demo.vrn", D(2026, 12, 9), "~home~ana~Datos~demo@vrn.9"},
+        {"/d/datos/x.y.vrn", D(2026, 1, 31), "~d~datos~x@y@vrn.31"},
+        {"C:\\kesh\\Datos\\demo.vrn", D(2026, 12, 9), "C$~kesh~Datos~demo@vrn.9"},
     };
     for (const Case& c : cases) EXPECT_EQ(DailyCopyName(c.path, c.day), c.name);
     EXPECT_FALSE(TakesDailyCopy("servidor:/srv/x.vrn"));
@@ -239,11 +265,11 @@ TEST(DailyCopy, CopyIsAWorkingDatabaseAndReplacesLastMonths) {
     const fs::path app = test::ScratchDir("daily_copy");
     const std::string company = test::CopyTemplate("demo0.fdb", "daily_company");
     WithTransaction(company, [](Transaction& tr) { tr.execute("update empresa set obs = 'antes'"); });
-    const std::string first = TakeDailyCopy(app.string(), company, D(31, 1, 2026));
+    const std::string first = TakeDailyCopy(app.string(), company, D(2026, 1, 31));
     ASSERT_FALSE(first.empty()); // RESPALDOS is created
     WithTransaction(company, [](Transaction& tr) { tr.execute("update empresa set obs = 'después'"); });
-    const std::string second = TakeDailyCopy(app.string(), company, D(31, 3, 2026));
+    const std::string second = TakeDailyCopy(app.string(), company, D(2026, 3, 31));
     EXPECT_EQ(first, second);
     EXPECT_EQ(ReadCompanyRecord(second).data.obs, "después");
-    EXPECT_EQ(TakeDailyCopy(app.string(), (app / "no-existe.vrn").string(), D(1, 1, 2026)), "");
+    EXPECT_EQ(TakeDailyCopy(app.string(), (app / "no-existe.vrn").string(), D(2026, 1, 1)), "");
 }

@@ -1,9 +1,10 @@
-// Saving rules of journal entries: the checks and their messages, paths A, B and C with the
-// fingerprint, deletion with voucher data, marks.
+// Saving rules of journal entries: the checks and their messages, SaveGridEntry,
+// SaveTemplateEntry and SaveLedgerEntry with the fingerprint, deletion with voucher data,
+// marks.
 #include <gtest/gtest.h>
 
 #include "entries/standard.h"
-#include "test_entries_support.h"
+#include "support/entriesfixture.h"
 
 using namespace kesh;
 using namespace kesh::entries;
@@ -15,7 +16,7 @@ using kesh::test::kVentas;
 
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 Amount A(const char* text) { return *Amount::parse(text); }
 
 struct Fp {
@@ -183,7 +184,7 @@ TEST(Entries, ChangingAnEntryRewritesItsLinesAndFingerprint) {
     EXPECT_EQ(co.Int("select count(*) from pases where idasi = ?", {r.id}), 3);
     ExpectFingerprintMatches(co.dsn, r.id);
 
-    // Path C keeps the entry's idaux on its lines and checks the balance.
+    // SaveLedgerEntry keeps the entry's idaux on its lines and checks the balance.
     GridEntry ledger = e;
     ledger.lines = {{kCaja, "", A("70"), {}}, {kBanco, "", {}, A("70")}};
     ASSERT_TRUE(SaveLedgerEntry(co.dsn, co.ej, ledger).ok);
@@ -397,5 +398,37 @@ TEST(Marks, SetAndShownByTheList) {
     for (int m : {3, 1, 0}) {
         SetMark(co.dsn, r.id, m);
         EXPECT_EQ(co.Int("select marc from pselasientos(?, 0, 0, 0, '0.00')", {co.ej.id}), m);
+    }
+}
+
+TEST(Entries, LedgerViewChoosesTheEditorByOperatorYearAndKind) {
+    EntriesCompany c("ledger_editor");
+    const int64_t generic = c.Add(c.ej, D(2026, 3, 1), "Genérico").id;
+    const int64_t voucher = c.Add(c.ej, D(2026, 3, 2), "Factura").id;
+    const int64_t fromTemplate = c.Add(c.ej, D(2026, 3, 3), "De un asiento tipo").id;
+    const int64_t lastYear = c.Add(c.other, D(2025, 3, 3), "Tipo de otro año").id;
+    db::WithTransaction(c.dsn, [&](db::Transaction& tr) {
+        tr.execute("update asientos set clase = 2 where id = ?", {voucher});
+        tr.execute("update asientos set idtip = 7 where id in (?, ?)", {fromTemplate, lastYear});
+    });
+    struct Case {
+        int64_t id;
+        int level;
+        LedgerEditor::Kind kind;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {generic, 0, LedgerEditor::Grid, ""},
+        {generic, 3, LedgerEditor::None, kMsgNotAuthorized},
+        {voucher, 0, LedgerEditor::None, kMsgOnlyGeneric},
+        {fromTemplate, 2, LedgerEditor::Template, ""},
+        {lastYear, 0, LedgerEditor::Grid, ""}, // a standard entry of another year: the grid
+        {999999, 0, LedgerEditor::None, ""},   // deleted meanwhile: nothing to say
+    };
+    for (const Case& k : cases) {
+        const LedgerEditor e = ChooseLedgerEditor(c.dsn, c.ej, k.level, k.id);
+        EXPECT_EQ(e.kind, k.kind) << k.id << " " << k.level;
+        EXPECT_EQ(e.refusal, k.refusal) << k.id << " " << k.level;
+        if (e.kind == LedgerEditor::Template) EXPECT_EQ(e.idtip, 7);
     }
 }

@@ -5,7 +5,7 @@
 
 #include "accounts/balance.h"
 #include "entries/browse.h"
-#include "test_entries_support.h"
+#include "support/entriesfixture.h"
 
 using namespace kesh;
 using namespace kesh::entries;
@@ -15,7 +15,7 @@ using kesh::test::kVentas;
 
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 std::vector<int64_t> Column(const std::string& dsn, const std::string& sql, const db::Params& p,
                             const char* column) {

@@ -11,7 +11,7 @@ using namespace kesh;
 using namespace kesh::db;
 
 namespace {
-Date D(int d, int m, int y) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 FiscalYear Year(int id, Date f1, Date f2) {
     FiscalYear y;
@@ -28,15 +28,15 @@ TEST(FiscalYears, DefaultDatesForANewYear) {
         Date today;
         Date f1, f2;
     };
-    const Date today = D(11, 3, 2026);
+    const Date today = D(2026, 3, 11);
     const Case cases[] = {
-        {Year(1, D(1, 3, 2004), D(28, 2, 2005)), today, D(1, 3, 2005), D(28, 2, 2006)},
-        {Year(1, D(1, 3, 2006), D(28, 2, 2007)), today, D(1, 3, 2007), D(29, 2, 2008)},
+        {Year(1, D(2004, 3, 1), D(2005, 2, 28)), today, D(2005, 3, 1), D(2006, 2, 28)},
+        {Year(1, D(2006, 3, 1), D(2007, 2, 28)), today, D(2007, 3, 1), D(2008, 2, 29)},
         // The next start would be 29/02/2008, which has no anniversary: both dates are today.
-        {Year(1, D(1, 3, 2007), D(28, 2, 2008)), today, today, today},
-        {Year(1, D(1, 1, 2025), D(31, 12, 2025)), today, D(1, 1, 2026), D(31, 12, 2026)},
-        {FiscalYear{}, D(31, 7, 2026), D(1, 1, 2026), D(31, 12, 2026)},
-        {FiscalYear{}, D(1, 8, 2026), D(1, 1, 2027), D(31, 12, 2027)},
+        {Year(1, D(2007, 3, 1), D(2008, 2, 28)), today, today, today},
+        {Year(1, D(2025, 1, 1), D(2025, 12, 31)), today, D(2026, 1, 1), D(2026, 12, 31)},
+        {FiscalYear{}, D(2026, 7, 31), D(2026, 1, 1), D(2026, 12, 31)},
+        {FiscalYear{}, D(2026, 8, 1), D(2027, 1, 1), D(2027, 12, 31)},
     };
     for (const Case& c : cases) {
         const auto [f1, f2] = DefaultNewYearDates(c.current, c.today);
@@ -46,7 +46,7 @@ TEST(FiscalYears, DefaultDatesForANewYear) {
 }
 
 TEST(FiscalYears, ListTextAndItsId) {
-    FiscalYear y = Year(3, D(1, 1, 2005), D(31, 12, 2005));
+    FiscalYear y = Year(3, D(2005, 1, 1), D(2005, 12, 31));
     y.descrip = "Ejercicio 2005";
     EXPECT_EQ(FiscalYearItemText(y), "3. ENE/05 - DIC/05    Ejercicio 2005");
     y.idrefun = 7;
@@ -59,12 +59,12 @@ TEST(FiscalYears, ListTextAndItsId) {
 }
 
 TEST(FiscalYears, PlausibilityWarnings) {
-    const Date today = D(11, 12, 2026);
-    EXPECT_TRUE(FiscalYearWarnings(Year(1, D(1, 1, 2026), D(31, 12, 2026)), today).empty());
-    const auto old = FiscalYearWarnings(Year(1, D(1, 1, 2006), D(31, 12, 2026)), today);
+    const Date today = D(2026, 12, 11);
+    EXPECT_TRUE(FiscalYearWarnings(Year(1, D(2026, 1, 1), D(2026, 12, 31)), today).empty());
+    const auto old = FiscalYearWarnings(Year(1, D(2006, 1, 1), D(2026, 12, 31)), today);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_EQ(old[0], "Por favor verifique la fecha de Inicio de Ejercicio.");
-    const auto all = FiscalYearWarnings(Year(1, D(1, 1, 2029), D(31, 12, 2000)), today);
+    const auto all = FiscalYearWarnings(Year(1, D(2029, 1, 1), D(2000, 12, 31)), today);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1], "Por favor verifique la fecha de Fin de Ejercicio");
     EXPECT_EQ(all[2], "Por favor Verifique Las fechas del Ejercicio. La fecha de Inicio debe ser "
@@ -77,28 +77,28 @@ TEST(FiscalYears, AddChangeTickAndDeleteOnACompany) {
     int id1 = 0, id2 = 0;
     {
         Transaction tr = c.begin();
-        id1 = AddFiscalYear(tr, "Ejercicio 'uno'", D(1, 1, 2025), D(31, 12, 2025));
-        id2 = AddFiscalYear(tr, "Ejercicio 2026", D(1, 1, 2026), D(31, 12, 2026));
+        id1 = AddFiscalYear(tr, "Ejercicio 'uno'", D(2025, 1, 1), D(2025, 12, 31));
+        id2 = AddFiscalYear(tr, "Ejercicio 2026", D(2026, 1, 1), D(2026, 12, 31));
         tr.commit();
     }
     EXPECT_GT(id2, id1);
     SetFiscalYearActive(path, id2, true);
     {
         Transaction tr = c.begin();
-        ChangeFiscalYear(tr, id1, "Primero", D(1, 2, 2025), D(31, 1, 2026));
+        ChangeFiscalYear(tr, id1, "Primero", D(2025, 2, 1), D(2026, 1, 31));
         tr.commit();
     }
     auto years = LoadFiscalYears(path);
     ASSERT_EQ(years.size(), 2u);
     EXPECT_EQ(years[0].descrip, "Primero");
-    EXPECT_EQ(years[0].fech1, D(1, 2, 2025));
+    EXPECT_EQ(years[0].fech1, D(2025, 2, 1));
     EXPECT_FALSE(years[0].ticked());
     EXPECT_TRUE(years[1].ticked());
 
     // A year with an entry cannot be deleted; one without can.
     {
         Transaction tr = c.begin();
-        tr.execute("insert into asientos (idej, num, fecha, descrip) values (?, 1, ?, 'x')", {id2, D(2, 1, 2026)});
+        tr.execute("insert into asientos (idej, num, fecha, descrip) values (?, 1, ?, 'x')", {id2, D(2026, 1, 2)});
         EXPECT_FALSE(DeleteFiscalYear(tr, id2));
         EXPECT_TRUE(DeleteFiscalYear(tr, id1));
         tr.commit();
@@ -112,10 +112,10 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
     const std::string path = test::CopyTemplate("kesh0.fdb", "fy_opening");
     Connection c = Connection::open(path);
     Transaction tr = c.begin();
-    const int y1 = AddFiscalYear(tr, "2025", D(1, 1, 2025), D(31, 12, 2025));
+    const int y1 = AddFiscalYear(tr, "2025", D(2025, 1, 1), D(2025, 12, 31));
     const int closing = static_cast<int>(tr.insertReturningId(
         "insert into asientos (idej, num, fecha, descrip) values (?, 9, ?, 'Cierre') returning id",
-        {y1, D(31, 12, 2025)}));
+        {y1, D(2025, 12, 31)}));
     struct L {
         const char* cod;
         const char* dh;
@@ -126,13 +126,13 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
                        {"0003000100010001", "D", "500.25"}};
     for (const L& l : lines)
         tr.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) values (?, ?, ?, ?, ?, ?)",
-                   {closing, y1, l.cod, l.dh, *Amount::parse(l.amount), D(31, 12, 2025)});
+                   {closing, y1, l.cod, l.dh, *Amount::parse(l.amount), D(2025, 12, 31)});
     tr.execute("update ejerc set idcierre = ? where id = ?", {closing, y1});
     tr.commit();
 
     Transaction t2 = c.begin();
     EXPECT_FALSE(HasOpeningEntry(t2, y1));
-    const int y2 = AddFiscalYear(t2, "2026", D(1, 1, 2026), D(31, 12, 2026), closing);
+    const int y2 = AddFiscalYear(t2, "2026", D(2026, 1, 1), D(2026, 12, 31), closing);
     t2.commit();
     EXPECT_TRUE(HasOpeningEntry(path, y2));
     EXPECT_EQ(RecalculateBalances(path), 0);  // the stored balances came with the entry
@@ -142,7 +142,7 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
     h.open({y2});
     ASSERT_TRUE(h.next());
     EXPECT_EQ(h.getInt("NUM"), 1);
-    EXPECT_EQ(h.getDate("FECHA"), D(1, 1, 2026));
+    EXPECT_EQ(h.getDate("FECHA"), D(2026, 1, 1));
     EXPECT_EQ(h.getText("DESCRIP"), "Asiento de Apertura");
     EXPECT_EQ(h.getInt("IDAUX"), -1);
     const int64_t entry = h.getInt("ID");
@@ -159,7 +159,7 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
         EXPECT_EQ(p.getAmount("IMPORTE"), *Amount::parse(lines[n].amount));
         EXPECT_EQ(p.getInt("NCONCEP"), -1);
         EXPECT_EQ(p.getText("DETALLE"), "");
-        EXPECT_EQ(p.getDate("FECHA"), D(1, 1, 2026));
+        EXPECT_EQ(p.getDate("FECHA"), D(2026, 1, 1));
         ++n;
     }
     EXPECT_EQ(n, 3);
@@ -179,15 +179,15 @@ TEST(FiscalYears, FailedOpeningEntryLeavesNoYearBehind) {
     int closing = 0;
     {
         Transaction tr = c.begin();
-        const int y1 = AddFiscalYear(tr, "2025", D(1, 1, 2025), D(31, 12, 2025));
+        const int y1 = AddFiscalYear(tr, "2025", D(2025, 1, 1), D(2025, 12, 31));
         closing = static_cast<int>(tr.insertReturningId(
-            "insert into asientos (idej, num, fecha) values (?, 9, ?) returning id", {y1, D(31, 12, 2025)}));
+            "insert into asientos (idej, num, fecha) values (?, 9, ?) returning id", {y1, D(2025, 12, 31)}));
         tr.execute("insert into pases (idasi, idej, cod, dh, importe) values (?, ?, '0001', 'C', 10)", {closing, y1});
         tr.commit();
     }
     {
         Transaction tr = c.begin();
-        EXPECT_THROW(AddFiscalYear(tr, "2026", D(1, 1, 2026), D(31, 12, 2026), closing), DbError);
+        EXPECT_THROW(AddFiscalYear(tr, "2026", D(2026, 1, 1), D(2026, 12, 31), closing), DbError);
     }
     EXPECT_EQ(LoadFiscalYears(path).size(), 1u);
 }

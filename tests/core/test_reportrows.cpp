@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "accounts/lookups.h"
 #include "entries/monthsums.h"
 #include "reports/reportrows.h"
 #include "support/reportfixture.h"
@@ -15,7 +16,7 @@ using namespace kesh::reports;
 
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 template <class Rows>
 std::string Csv(const Rows& rows) {
@@ -30,6 +31,16 @@ protected:
     static void TearDownTestSuite() { delete fx_; }
     template <class F>
     static auto With(F f) { return db::WithTransaction(fx_->path, f); }
+    // The Balance of the whole chart over 2025.
+    static BalanceOptions WholeBalance2025() {
+        BalanceOptions o;
+        o.yearId = fx_->year2025;
+        o.fromCode = "0";
+        o.toCode = "9";
+        o.from = D(2025, 1, 1);
+        o.to = D(2025, 12, 31);
+        return o;
+    }
     static test::ReportFixture* fx_;
 };
 test::ReportFixture* ReportRows::fx_ = nullptr;
@@ -194,12 +205,7 @@ TEST_F(ReportRows, TrialBalanceOfAnyPeriodEqualsTheLedgerBalances) {
 
 TEST_F(ReportRows, BalanceLevelsAddUpAndFollowTheMask) {
     With([&](db::Transaction& tr) {
-        BalanceOptions o;
-        o.yearId = fx_->year2025;
-        o.fromCode = "0";
-        o.toCode = "9";
-        o.from = D(2025, 1, 1);
-        o.to = D(2025, 12, 31);
+        BalanceOptions o = WholeBalance2025();
         EXPECT_EQ(Csv(FetchBalance(tr, o)),
                   "COD;COD2;NRO;CUENTA;CUENTA2;DEBE;HABER;SALDO;NIV;ABREV\n"
                   "0001;1;0;ACTIVO;ACTIVO;2410.00;500.00;1910.00;1;\n"
@@ -224,6 +230,26 @@ TEST_F(ReportRows, BalanceLevelsAddUpAndFollowTheMask) {
         ASSERT_EQ(rows.size(), 4u) << "level 2 accounts with lines in February";
         EXPECT_EQ(rows[0].cod, "00010003");
         EXPECT_EQ(LevelMask(o.levels), "01000");
+    });
+}
+
+TEST_F(ReportRows, BalanceReportClosesWithTheLevelSumsItsPdfPrints) {
+    With([&](db::Transaction& tr) {
+        BalanceOptions o = WholeBalance2025();
+        o.levels = {false, false, true, true, true, true}; // level 1 not ticked
+        const std::string csv = Csv(FetchBalanceWithSums(tr, o));
+        EXPECT_EQ(csv.substr(csv.find("\n;;0;Suma Nivel 1")),
+                  "\n;;0;Suma Nivel 1;Suma Nivel 1;0.00;0.00;0.00;1;\n"
+                  ";;0;Suma Nivel 2;Suma Nivel 2;2510.00;2510.00;0.00;2;\n"
+                  ";;0;Suma Nivel 3;Suma Nivel 3;0.00;0.00;0.00;3;\n"
+                  ";;0;Suma Nivel 4;Suma Nivel 4;0.00;0.00;0.00;4;\n"
+                  ";;0;Suma Nivel 5;Suma Nivel 5;0.00;0.00;0.00;5;\n");
+        EXPECT_EQ(csv.find("ACTIVO"), std::string::npos);
+        // Read as the layout asks for them, the same rows.
+        auto stream = StreamBalanceWithSums(fx_->path, o);
+        std::vector<AccountRow> streamed;
+        for (size_t i = 0; stream->has(i); ++i) streamed.push_back((*stream)[i]);
+        EXPECT_EQ(Csv(streamed), csv);
     });
 }
 

@@ -115,23 +115,14 @@ TEST(ReportSettings, PageGeometryFollowsPaperOrientationAndCustomSize) {
     EXPECT_STREQ(PaperAt(3).item, "A4 210 x 297 mm");
 }
 
-TEST(ReportSettings, KeyTableGivesButtonsAndPdfNames) {
-    struct Case { const char* key; bool config, excel; const char* pdf; };
+TEST(ReportSettings, PdfNameComesFromTheReportDescriptor) {
+    struct Case { const char* key; const char* path; };
     const Case cases[] = {
-        {"SumasySaldos", true, true, "Sumas y Saldos"},
-        {"PlandeCuentas", true, true, "Cuentas"},
-        {"ASRESUMEN", true, true, "Diario Resumido"},
-        {"Mayor", true, true, "Mayor"},
-        {"PosicionIva", false, false, "Informe"},
-        {"Compras", false, false, "Informe"},
-        {"Clientes", false, true, "Informe"},
-        {"AnalisisDeCuenta", true, true, "Informe"},
+        {"SumasySaldos", "/opt/kesh/Datos/Sumas y Saldos.pdf"},
+        {"PlandeCuentas", "/opt/kesh/Datos/Cuentas.pdf"},
+        {"ASRESUMEN", "/opt/kesh/Datos/Diario Resumido.pdf"},
+        {"AnalisisDeCuenta", "/opt/kesh/Datos/Analisis de Cuenta.pdf"},
+        {"SinDescriptor", "/opt/kesh/Datos/Informe.pdf"},
     };
-    for (const Case& c : cases) {
-        ReportKeyInfo k = KeyInfo(c.key);
-        EXPECT_EQ(k.configEnabled, c.config) << c.key;
-        EXPECT_EQ(k.excelEnabled, c.excel) << c.key;
-        EXPECT_EQ(k.pdfName, c.pdf) << c.key;
-    }
-    EXPECT_EQ(DefaultPdfPath("/opt/kesh", "SumasySaldos"), "/opt/kesh/Datos/Sumas y Saldos.pdf");
+    for (const Case& c : cases) EXPECT_EQ(DefaultPdfPath("/opt/kesh", c.key), c.path) << c.key;
 }

@@ -14,7 +14,7 @@ using namespace kesh::reports;
 
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 // Every row of a stream, as CSV.
 std::string Drain(ReportStream& stream) {

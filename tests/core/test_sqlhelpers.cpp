@@ -16,7 +16,7 @@
 namespace kesh {
 namespace {
 
-Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
+using test::D;
 
 std::string readAll(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

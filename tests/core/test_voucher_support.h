@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_entries_support.h"
+#include "support/entriesfixture.h"
 #include "vouchers/store.h"
 
 namespace kesh::test {

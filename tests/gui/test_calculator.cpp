@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "../core/test_entries_support.h"
+#include "support/entriesfixture.h"
 #include "gui/entries/edasifrm.h"
 #include "gui/widgets/calculator.h"
 #include "gui/widgets/dialogs.h"

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "../core/test_entries_support.h"
+#include "support/entriesfixture.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/entries/asitipofrm.h"
 #include "gui/entries/brasifrm.h"
@@ -469,6 +469,7 @@ private slots:
             tr.execute("update ejerc set idcierre = ? where id = ?", {closing, co.ej.id});
         });
         AppContext ctx = co.Context();
+        RegisterEntriesScreens(); // as the main window does at start
         auto& hook = BrowserHooks().editEntry;
         QVERIFY(hook);
         QVERIFY(!hook(nullptr, ctx, voucher));

@@ -7,6 +7,7 @@
 
 #include "print/layouts.h"
 #include "print/reportprint.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "support/reportfixture.h"
 #include "support/testsupport.h"
@@ -99,8 +100,9 @@ private:
 
     QString Render(const std::string& key, ReportRows rows, const AppContext& app,
                    const ReportSettings& s, const char* file, int* pages = nullptr) {
+        const std::string title(ReportOf(key).title);
         auto doc = MakeReportDocument(key, std::move(rows), app, s,
-                                      {ReportTitle(key), "Ejercicio 2025", "11/12/2026  10:30"});
+                                      {title, "Ejercicio 2025", "11/12/2026  10:30"});
         doc->paginate();
         if (pages) *pages = doc->pageCount();
         doc->writePdf(out(file));
@@ -303,15 +305,16 @@ private slots:
         r.niv = 3;
         r.haber = Amount::fromUnits(1500);
         r.saldo = Amount::fromUnits(-1500);
-        const QString text = Render("Balance", std::vector<AccountRow>{r}, app, ReportSettings{},
-                                    "balance.pdf");
+        // The rows as the core gives them: the ticked levels, then the level sums.
+        const QString text = Render("Balance", WithLevelSums({r}, app.settings.Bnivel), app,
+                                    ReportSettings{}, "balance.pdf");
         QVERIFY(text.contains("1.500,00 H"));
         QVERIFY(text.contains(QRegularExpression("Suma Nivel 3\\.+\\s+1\\.500,00 C")));
         QVERIFY(text.contains("Periodo : 01/2025 - 12/2025"));
         QVERIFY(text.contains("KESH - 1 registros procesados"));
         app.settings.Bnivel[3] = false;
-        const QString hidden = Render("Balance", std::vector<AccountRow>{r}, app, ReportSettings{},
-                                      "balance2.pdf");
+        const QString hidden = Render("Balance", WithLevelSums({r}, app.settings.Bnivel), app,
+                                      ReportSettings{}, "balance2.pdf");
         QVERIFY(!hidden.contains("Caja chica"));
         QVERIFY(hidden.contains(QRegularExpression("Suma Nivel 3\\.+\\s+0,00")));
         QVERIFY(hidden.contains("KESH - 0 registros procesados"));

@@ -13,6 +13,7 @@
 #include "gui/reports/frmpreview.h"
 #include "gui/widgets/dialogs.h"
 #include "print/reportprint.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "support/reportfixture.h"
 #include "support/testsupport.h"
@@ -47,7 +48,7 @@ class TestReportStream : public QObject {
     }
 
     std::unique_ptr<print::ReportDocument> document(const std::string& key, bool streamed) {
-        const print::ReportTexts texts{reports::ReportTitle(key), "Ejercicio 2025",
+        const print::ReportTexts texts{std::string(reports::ReportOf(key).title), "Ejercicio 2025",
                                        "11/12/2026  10:30"};
         if (streamed)
             return print::MakeReportDocument(

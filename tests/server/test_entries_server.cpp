@@ -4,9 +4,9 @@
 #include <set>
 #include <thread>
 
-#include "../core/test_entries_support.h"
 #include "entries/monthsums.h"
 #include "reports/reportrows.h"
+#include "support/entriesfixture.h"
 
 using namespace kesh;
 using namespace kesh::entries;

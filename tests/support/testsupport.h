@@ -5,7 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "app/date.h"
+
 namespace kesh::test {
+
+// A date of the tests, year first: D(2025, 1, 31).
+inline Date D(int y, int m, int d) { return Date::fromYmd(y, m, d); }
 
 // A new empty folder for this test.
 std::filesystem::path ScratchDir(const std::string& name);

@@ -300,6 +300,11 @@ std::string ProposePartyCode(db::Transaction& tr, int clase) {
     return ProposeNextCode(tr, ToDisplayCode(highest));
 }
 
+int GenerateTokens(const std::string& dsn, TokenMode mode, int start, bool overwrite) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return GenerateTokens(tr, mode, start, overwrite); });
+}
+
 int GenerateTokens(db::Transaction& tr, TokenMode mode, int start, bool overwrite) {
     static const char letters[] = {'G', 'P', 'C'};
     if (mode == TokenMode::Numeric || overwrite) tr.execute("update cuentas set token = ''");

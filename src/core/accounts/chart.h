@@ -80,6 +80,7 @@ std::string ProposePartyCode(db::Transaction& tr, int clase);
 // first. Abbreviations are cut to 5 characters; class 3 gets none. Returns how many were set.
 enum class TokenMode { Numeric, Letter };
 int GenerateTokens(db::Transaction& tr, TokenMode mode, int start, bool overwrite = false);
+int GenerateTokens(const std::string& dsn, TokenMode mode, int start, bool overwrite = false);
 
 // Adjustment index for every account whose code lies between the two (inclusive). Returns
 // the number of accounts changed.

@@ -2,15 +2,10 @@
 
 #include <vector>
 
+#include "app/sqlhelpers.h"
+
 namespace kesh {
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
 
 constexpr size_t kMaxLevels = 5;
 constexpr size_t kGroupWidth = 4;
@@ -18,12 +13,12 @@ constexpr size_t kGroupWidth = 4;
 } // namespace
 
 bool IsDisplayForm(std::string_view code) {
-    code = trimmed(code);
+    code = TrimmedView(code);
     return code.size() < kGroupWidth || code.find('.') != std::string_view::npos;
 }
 
 std::string ToInternalCode(std::string_view code) {
-    code = trimmed(code);
+    code = TrimmedView(code);
     if (code.empty() || !IsDisplayForm(code)) return std::string(code);
     std::string out;
     size_t start = 0;
@@ -38,7 +33,7 @@ std::string ToInternalCode(std::string_view code) {
 }
 
 std::string ToDisplayCode(std::string_view code) {
-    code = trimmed(code);
+    code = TrimmedView(code);
     if (IsDisplayForm(code)) return std::string(code);
     if (code.size() % kGroupWidth != 0) return {};
     std::string out;

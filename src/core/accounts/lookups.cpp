@@ -34,9 +34,22 @@ std::string AccountName(db::Transaction& tr, std::string_view code) {
     return tr.queryText("select cuenta from cuentas where cod = ?", {ToInternalCode(code)});
 }
 
+std::string AccountName(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return AccountName(tr, code); });
+}
+
 std::string AccountName(db::Transaction& tr, std::string_view code, bool imputable) {
     return tr.queryText("select cuenta from cuentas where imp = ? and cod = ?",
                         {imputable ? 1 : 0, ToInternalCode(code)});
+}
+
+std::string AccountName(const std::string& dsn, std::string_view code, bool imputable) {
+    return db::WithTransaction(dsn,
+                               [&](db::Transaction& tr) { return AccountName(tr, code, imputable); });
+}
+
+AccountRef AccountByToken(const std::string& dsn, std::string_view token) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return AccountByToken(tr, token); });
 }
 
 AccountRef AccountByToken(db::Transaction& tr, std::string_view token) {

@@ -30,10 +30,12 @@ struct AccountInfo {
 std::optional<AccountInfo> FindAccount(db::Transaction& tr, std::string_view code);
 bool AccountExists(db::Transaction& tr, std::string_view code);
 
-// Name of the account; "" when there is none.
+// Name of the account; "" when there is none. The second reads on a transaction of its own.
 std::string AccountName(db::Transaction& tr, std::string_view code);
+std::string AccountName(const std::string& dsn, std::string_view code);
 // Name of the account when it is of the given kind (imputable or group); "" otherwise.
 std::string AccountName(db::Transaction& tr, std::string_view code, bool imputable);
+std::string AccountName(const std::string& dsn, std::string_view code, bool imputable);
 
 // The imputable account whose abbreviation is `token` (upper-cased first). The code is the
 // DISPLAY code, as the entry editors show it; both texts empty when there is none.
@@ -42,6 +44,7 @@ struct AccountRef {
     std::string name;
 };
 AccountRef AccountByToken(db::Transaction& tr, std::string_view token);
+AccountRef AccountByToken(const std::string& dsn, std::string_view token);
 
 // Lowest imputable account (internal code), "" for a chart without one.
 std::string FirstImputableAccount(db::Transaction& tr);

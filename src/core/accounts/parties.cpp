@@ -5,6 +5,7 @@
 
 #include "accounts/chart.h"
 #include "accounts/codes.h"
+#include "accounts/text.h"
 #include "app/amount.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
@@ -18,11 +19,6 @@ using vouchers::PadField;
 using vouchers::Trimmed;
 
 constexpr int kCount = 12;
-
-std::string upperAscii(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The auxctas values in the column order of the insert and the update; the update adds
 // the row id last.
@@ -48,7 +44,7 @@ int insertAux(db::Transaction& tr, const Party& p) {
 // party is cut to fit before it is written (the screen's fields stop typing there anyway).
 void cutToColumns(Party& p) {
     p.name = Utf8Left(Trimmed(p.name), 60);
-    p.token = Utf8Left(upperAscii(Trimmed(p.token)), 5);
+    p.token = Utf8Left(accounts_text::UpperAscii(Trimmed(p.token)), 5);
     p.respiva = Utf8Left(p.respiva, 10);
     p.doc = Utf8Left(p.doc, 20);
     p.dom = Utf8Left(p.dom, 40);

@@ -76,6 +76,11 @@ bool StandardChartOfferDue(db::Transaction& tr, bool forced, int nasiclase) {
     return tr.queryInt("select count(id) from cuentas") < 2 && (forced || nasiclase == 1);
 }
 
+bool StandardChartOfferDue(const std::string& dsn, bool forced, int nasiclase) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return StandardChartOfferDue(tr, forced, nasiclase); });
+}
+
 int InstallStandardChart(db::Transaction& tr) {
     int inserted = 0;
     for (const ChartRow& r : kStandardChart)

@@ -20,6 +20,7 @@ inline constexpr const char* kStandardChartOnlyAtStart =
 
 // Whether the offer is made: fewer than 2 accounts, and forced or nasiclase = 1.
 bool StandardChartOfferDue(db::Transaction& tr, bool forced, int nasiclase);
+bool StandardChartOfferDue(const std::string& dsn, bool forced, int nasiclase);
 
 // Inserts every account of the standard chart that does not exist yet (an existing one keeps
 // its name), with the two party records. Returns how many accounts were inserted.

@@ -5,14 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/sqlhelpers.h"
+
 namespace kesh::accounts_text {
 
-inline std::string Trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-}
+using kesh::Trimmed;
 
 // Upper case of the ASCII letters; other characters as they are.
 inline std::string UpperAscii(std::string_view s) {

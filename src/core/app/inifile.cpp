@@ -13,18 +13,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/sqlhelpers.h"
+
 namespace kesh {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return s.substr(b, e - b);
-}
-
 std::optional<int> parseInt(std::string_view s) {
-    s = trimmed(s);
+    s = TrimmedView(s);
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         negative = s[0] == '-';
@@ -73,13 +68,13 @@ IniFile IniFile::parse(std::string_view text) {
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = trimmed(text.substr(pos, end - pos));
+        const std::string_view line = TrimmedView(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty()) continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
             const std::string_view name =
-                trimmed(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+                TrimmedView(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
             current = &ini.sectionFor(name);
             continue;
         }
@@ -90,9 +85,9 @@ IniFile IniFile::parse(std::string_view text) {
         }
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string_view key = trimmed(line.substr(0, eq));
+        const std::string_view key = TrimmedView(line.substr(0, eq));
         if (key.empty() || findLine(*current, key)) continue; // the first occurrence wins
-        current->lines.push_back({std::string(key), std::string(trimmed(line.substr(eq + 1)))});
+        current->lines.push_back({std::string(key), std::string(TrimmedView(line.substr(eq + 1)))});
     }
     return ini;
 }
@@ -227,7 +222,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     std::string v(value);
     for (char& c : v)
         if (c == '\n' || c == '\r') c = ' ';
-    v = std::string(trimmed(v));
+    v = std::string(TrimmedView(v));
     Section& s = sectionFor(section);
     if (Line* l = const_cast<Line*>(findLine(s, key))) {
         l->value = v;

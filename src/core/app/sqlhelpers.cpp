@@ -18,14 +18,6 @@
 namespace kesh {
 namespace {
 
-// Blanks and control characters, as a typed field may carry them.
-std::string_view trimmed(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allDigits(std::string_view s) {
@@ -110,6 +102,13 @@ const char* const kMonthAbbrev[12] = {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN",
 
 } // namespace
 
+std::string_view TrimmedView(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
 std::string SqlDate(Date d) {
     int y, m, day;
     d.toYmd(y, m, day);
@@ -163,7 +162,7 @@ std::string FormatDecimals(double value, int n) {
 Amount ParseAmount(std::string_view text) { return Amount::parse(text).value_or(Amount()); }
 
 bool IsNumericText(std::string_view text) {
-    text = trimmed(text);
+    text = TrimmedView(text);
     if (text.empty()) return false;
     for (char c : text)
         if (!isDigit(c) && c != ',' && c != '.') return false;
@@ -209,7 +208,7 @@ int DaysInMonth(int year, int month) {
 }
 
 std::string NormalizeDateText(std::string_view text) {
-    text = trimmed(text);
+    text = TrimmedView(text);
     if (text.size() < 6 || text.size() > 10) return {};
     const size_t s1 = text.find('/');
     if (s1 == std::string_view::npos) return {};
@@ -221,7 +220,7 @@ std::string NormalizeDateText(std::string_view text) {
     for (int i = 0; i < 3; ++i) {
         if (!IsNumericText(parts[i])) return {};
         // A "," or "." passes the numeric test but is no part of a day, month or year.
-        const std::string_view p = trimmed(parts[i]);
+        const std::string_view p = TrimmedView(parts[i]);
         if (!allDigits(p)) return {};
         values[i] = 0;
         std::from_chars(p.data(), p.data() + p.size(), values[i]);

@@ -33,6 +33,10 @@ std::string SqlText(std::string_view text, std::size_t n);
 
 // The first n UTF-8 characters of text.
 std::string Utf8Left(std::string_view text, std::size_t n);
+// Without the blanks and control characters at either end: CHAR columns come padded, typed
+// fields and files may carry tabs and line ends.
+std::string_view TrimmedView(std::string_view text);
+inline std::string Trimmed(std::string_view text) { return std::string(TrimmedView(text)); }
 // Number of UTF-8 characters in text.
 std::size_t Utf8Length(std::string_view text);
 

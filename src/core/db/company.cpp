@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 namespace kesh::db {
 namespace {
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 // Decodes one UTF-8 character at text[i] and advances i; a stray byte reads as itself.
 char32_t nextChar(const std::string& text, size_t& i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -75,8 +68,8 @@ CompanyRecord ReadCompanyRecord(Transaction& tr) {
             d.nasiclase = static_cast<int>(s.getInt("NASICLASE"));
             d.sucursal = static_cast<int>(s.getInt("SUCURSAL"));
             d.nivel = static_cast<int>(s.getInt("NIVEL"));
-            r.desdecuenta = trim(s.getText("DESDECUENTA"));
-            r.hastacuenta = trim(s.getText("HASTACUENTA"));
+            r.desdecuenta = Trimmed(s.getText("DESDECUENTA"));
+            r.hastacuenta = Trimmed(s.getText("HASTACUENTA"));
             r.desdefecha = s.getDate("DESDEFECHA");
             r.hastafecha = s.getDate("HASTAFECHA");
         }
@@ -100,9 +93,9 @@ ReportRange ComputeReportRange(Transaction& tr, const CompanyRecord& record,
     ReportRange rr;
     std::tie(rr.fromDate, rr.toDate) = LinesPeriod(tr, current, anyTicked);
 
-    rr.lastCode = trim(tr.queryText("select max(cod) from cuentas"));
+    rr.lastCode = Trimmed(tr.queryText("select max(cod) from cuentas"));
     rr.lastName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.lastCode});
-    rr.firstCode = trim(tr.queryText("select min(cod) from cuentas"));
+    rr.firstCode = Trimmed(tr.queryText("select min(cod) from cuentas"));
     rr.firstName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.firstCode});
 
     // A company that never stored a range (a new or demo company leaves both codes empty)
@@ -151,15 +144,42 @@ bool ShouldOfferStandardChart(const CompanyState& s) {
 
 // ---- new company ------------------------------------------------------------------------
 
+std::string CheckCompanyWidths(const CompanyData& data) {
+    struct Column {
+        const std::string CompanyData::*field;
+        const char* caption;
+        int width;
+    };
+    namespace w = companycols;
+    static constexpr Column kColumns[] = {
+        {&CompanyData::nombre, "Nombre", w::nombre},
+        {&CompanyData::domicilio, "Domicilio", w::domicilio},
+        {&CompanyData::ciudad, "Ciudad", w::ciudad},
+        {&CompanyData::codpostal, "Código postal", w::codpostal},
+        {&CompanyData::telefonos, "Teléfonos", w::telefonos},
+        {&CompanyData::cuit, "CUIT", w::cuit},
+        {&CompanyData::ingbrut, "Ingresos brutos", w::ingbrut},
+        {&CompanyData::ganancias, "Ganancias", w::ganancias},
+        {&CompanyData::obs, "Observaciones", w::obs},
+        {&CompanyData::email, "E-mail", w::email},
+    };
+    for (const Column& c : kColumns)
+        if (Utf8Length(data.*c.field) > std::size_t(c.width))
+            return std::string("El campo ") + c.caption + " admite hasta " +
+                   std::to_string(c.width) + " caracteres.";
+    return {};
+}
+
 std::string CheckNewCompany(const std::string& targetPath, const CompanyData& data,
                             const std::optional<NewYear>& year) {
-    if (trim(data.nombre).empty()) return "Debe ingresar el nombre de la empresa.";
+    if (Trimmed(data.nombre).empty()) return "Debe ingresar el nombre de la empresa.";
+    if (std::string tooLong = CheckCompanyWidths(data); !tooLong.empty()) return tooLong;
     const fs::path p(targetPath);
     if (p.stem().empty() || p.stem() == ".vrn") return "Debe ingresar el nombre del archivo.";
     std::error_code ec;
     if (fs::exists(p, ec)) return kCompanyFileExists;
     if (year) {
-        if (trim(year->descrip).empty()) return "Debe asignar un nombre al ejercicio";
+        if (Trimmed(year->descrip).empty()) return "Debe asignar un nombre al ejercicio";
         if (year->fech1.isZero() || year->fech2.isZero()) return "Las fechas del ejercicio no son válidas.";
     }
     return {};
@@ -212,6 +232,10 @@ void UpdateCompanyData(Transaction& tr, const CompanyData& d) {
 
 void UpdateCompanyData(const std::string& dsn, const CompanyData& data) {
     WithTransaction(dsn, [&](Transaction& tr) { UpdateCompanyData(tr, data); });
+}
+
+void EndNewAccountsMode(const std::string& dsn) {
+    WithTransaction(dsn, [](Transaction& tr) { tr.execute("update empresa set nctasmode = 0"); });
 }
 
 bool IsFileNameChar(char32_t c) {
@@ -267,7 +291,7 @@ std::vector<std::string> LoadRecentList(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = trim(line);
+        line = Trimmed(line);
         if (!line.empty()) list.push_back(line);
     }
     return list;
@@ -296,7 +320,7 @@ std::vector<std::string> ExistingLocalEntries(const std::vector<std::string>& li
 }
 
 size_t AddRecent(std::vector<std::string>& list, const std::string& name) {
-    const std::string entry = trim(name);
+    const std::string entry = Trimmed(name);
     auto it = std::find(list.begin(), list.end(), entry);
     if (it != list.end()) return static_cast<size_t>(it - list.begin());
     if (list.size() >= kRecentMax) list.resize(kRecentMax - 1);

@@ -12,6 +12,16 @@
 
 namespace kesh::db {
 
+// Widths of the text columns of empresa, in characters: the screens limit their fields to
+// them and every writer checks them (see CheckCompanyWidths).
+namespace companycols {
+inline constexpr int nombre = 80, domicilio = 80, ciudad = 40, codpostal = 12, telefonos = 60,
+                     cuit = 20, ingbrut = 20, ganancias = 20, obs = 255, email = 80;
+}
+// "El campo Nombre admite hasta 80 caracteres." for the first text of `data` longer than
+// its column; "" when every text fits.
+std::string CheckCompanyWidths(const CompanyData& data);
+
 // The empresa row as stored, with the account range and report period kept in it.
 struct CompanyRecord {
     CompanyData data;
@@ -77,6 +87,8 @@ void CreateCompany(const std::string& templatePath, const std::string& targetPat
 // Stores the fields of the "Modificar Datos de la Empresa" dialog (texts as typed).
 void UpdateCompanyData(Transaction& tr, const CompanyData& data);
 void UpdateCompanyData(const std::string& dsn, const CompanyData& data);
+// Clears empresa.nctasmode, as the accounts browser does when it closes.
+void EndNewAccountsMode(const std::string& dsn);
 
 // The characters a company file name may hold: tab # $ % & ( ) * + - digits, A-Z, a-z and
 // the letters U+00C0..U+00FF.

@@ -1,7 +1,7 @@
 #include "db/companycheck.h"
 
-#include "db/database.h"
 #include "app/amount.h"
+#include "db/database.h"
 
 namespace kesh::db {
 namespace {

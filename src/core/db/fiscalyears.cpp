@@ -11,20 +11,13 @@ namespace {
 constexpr const char* kSelectYears =
     "select id, fech1, fech2, descrip, activ, suc, ultfac, idrefun, idcierre from ejerc";
 
-std::string trim(std::string s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 FiscalYear readYear(const Statement& s) {
     FiscalYear y;
     y.id = static_cast<int>(s.getInt("ID"));
     y.fech1 = s.getDate("FECH1");
     y.fech2 = s.getDate("FECH2");
     y.descrip = s.getText("DESCRIP");
-    y.activ = trim(s.getText("ACTIV")) == "+" ? '+' : '-';
+    y.activ = Trimmed(s.getText("ACTIV")) == "+" ? '+' : '-';
     y.suc = static_cast<int>(s.getInt("SUC"));
     y.ultfac = static_cast<int>(s.getInt("ULTFAC"));
     y.idrefun = static_cast<int>(s.getInt("IDREFUN"));
@@ -67,7 +60,7 @@ std::string FiscalYearItemText(const FiscalYear& y) {
 }
 
 int FiscalYearItemId(const std::string& itemText) {
-    std::string t = trim(itemText);
+    std::string t = Trimmed(itemText);
     int id = 0;
     for (char c : t) {
         if (!std::isdigit(static_cast<unsigned char>(c))) break;
@@ -129,7 +122,7 @@ std::pair<Date, Date> DefaultNewYearDates(const FiscalYear& current, Date today)
 }
 
 std::string CheckFiscalYearInput(const std::string& descrip) {
-    return trim(descrip).empty() ? "Debe asignar un nombre al ejercicio" : "";
+    return Trimmed(descrip).empty() ? "Debe asignar un nombre al ejercicio" : "";
 }
 
 int AddFiscalYear(Transaction& tr, const std::string& descrip, Date fech1, Date fech2,
@@ -182,7 +175,7 @@ int GenerateOpeningEntry(Transaction& tr, int newYearId, Date start, int closing
     {
         Statement s = tr.prepare("select cod, dh, importe from pases where idasi = ? order by id");
         s.open({closingEntryId});
-        while (s.next()) lines.push_back({s.getText("COD"), trim(s.getText("DH")), s.getAmount("IMPORTE")});
+        while (s.next()) lines.push_back({s.getText("COD"), Trimmed(s.getText("DH")), s.getAmount("IMPORTE")});
     }
     // The entry is written whole, fingerprint included, so no screen ever shows it as an
     // unbalanced entry without lines until a renumbering recomputes it.

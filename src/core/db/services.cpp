@@ -9,6 +9,7 @@
 #include <regex>
 #include <thread>
 
+#include "app/sqlhelpers.h"
 #include "db/database.h"
 
 using namespace Firebird;
@@ -141,13 +142,6 @@ private:
     IService* svc_ = nullptr;
 };
 
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
 } // namespace
 
 ServiceTarget ServiceTargetOf(const std::string& dsn) {
@@ -174,7 +168,7 @@ ValidationResult ValidateDatabase(const std::string& dsn) {
     const std::vector<std::string> report = session.readLines();
     session.waitUntilFinished(threadsBefore);
     for (const std::string& raw : report) {
-        const std::string line = trimmed(std::regex_replace(raw, stamp, ""));
+        const std::string line = Trimmed(std::regex_replace(raw, stamp, ""));
         if (line.empty()) continue;
         r.lines.push_back(line);
         std::smatch m;

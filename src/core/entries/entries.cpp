@@ -9,6 +9,7 @@
 #include "accounts/balance.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
+#include "db/fiscalyears.h"
 
 namespace kesh::entries {
 
@@ -42,7 +43,7 @@ auto WithRetry(const std::string& dsn, F&& work, bool yearLockFirst = false) {
     }
 }
 
-// Adds one line with path A's columns and returns its key.
+// Adds one line with SaveGridEntry's columns and returns its key.
 int64_t InsertGridLine(db::Statement& ins, int64_t id, int year, int nro, int64_t nconcep,
                        Date fecha, const GridLine& l, Amount& debits, Amount& credits) {
     StoredSide s = SideOf(l.debit, l.credit);
@@ -63,7 +64,8 @@ struct Fingerprint {
     Amount credits;
 };
 
-// The lines of paths A and C: every row that names an account, nro = its row number.
+// The lines of SaveGridEntry and SaveLedgerEntry: every row that names an account, nro = its
+// row number.
 Fingerprint WriteGridLines(db::Transaction& tr, int64_t id, int year, int64_t idaux, Date fecha,
                            const std::vector<GridLine>& lines) {
     Fingerprint fp;
@@ -130,21 +132,13 @@ int NextEntryNumber(db::Transaction& tr, int year) {
     return int(tr.queryInt("select numasi from PSIGUIENTEASIENTO(?)", {year}));
 }
 
-bool HasOpeningEntry(db::Transaction& tr, int year) {
-    return tr.queryInt("select count(id) from asientos where idej = ? and idaux = -1", {year}) > 0;
-}
-
-bool HasOpeningEntry(const std::string& dsn, int year) {
-    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return HasOpeningEntry(tr, year); });
-}
-
 int LineCount(const std::string& dsn, int64_t id) {
     return db::WithTransaction(dsn, [&](db::Transaction& tr) {
         return int(tr.queryInt("select count(id) from pases where idasi = ?", {id}));
     });
 }
 
-// ---------------------------------------------------------------- path A
+// ---------------------------------------------------------------- SaveGridEntry
 
 namespace {
 
@@ -162,7 +156,7 @@ std::string PrecheckGrid(const FiscalYear& ej, const GridEntry& e) {
     return {};
 }
 
-// Path A's statements; a Refusal leaves partial work that the caller rolls back.
+// SaveGridEntry's statements; a Refusal leaves partial work that the caller rolls back.
 void WriteGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEntry& e, SaveResult& r) {
     r.notice.clear();
     if (!LockYear(tr, ej.id)) throw Refusal{kMsgClosedYear};
@@ -198,7 +192,7 @@ void WriteGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEntry& 
 } // namespace
 
 namespace {
-// Path A around the caller's way of running it (its own retried transaction, or the caller's).
+// SaveGridEntry around the caller's way of running it (its own retried transaction, or the caller's).
 template <class Run>
 SaveResult GridSave(const FiscalYear& ej, const GridEntry& e, Run&& run) {
     SaveResult r;
@@ -225,7 +219,7 @@ SaveResult SaveGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEn
     return GridSave(ej, e, [&](auto&& write) { write(tr); });
 }
 
-// ---------------------------------------------------------------- path C
+// ---------------------------------------------------------------- SaveLedgerEntry
 
 SaveResult SaveLedgerEntry(const std::string& dsn, const FiscalYear& ej, const GridEntry& e) {
     SaveResult r;
@@ -268,7 +262,7 @@ SaveResult SaveLedgerEntry(const std::string& dsn, const FiscalYear& ej, const G
     return r;
 }
 
-// ---------------------------------------------------------------- path B
+// ---------------------------------------------------------------- SaveTemplateEntry
 
 TemplateTotals TotalsOf(const std::vector<TemplateSlot>& lineSlots) {
     TemplateTotals t;
@@ -581,6 +575,19 @@ int BulkDelete(const std::string& dsn, int year, const std::optional<DateRange>&
         if (deleted > 0) RecalculateBalances(tr);
         return deleted;
     });
+}
+
+LedgerEditor ChooseLedgerEditor(const std::string& dsn, const FiscalYear& current, int userLevel,
+                                int64_t id) {
+    if (!MayChange(userLevel)) return {LedgerEditor::None, kMsgNotAuthorized};
+    const std::optional<EntryHeader> h = LoadHeader(dsn, id);
+    if (!h) return {};
+    const std::optional<FiscalYear> year = db::ReadFiscalYear(dsn, h->idej);
+    if (std::string m = CheckChangeable(year ? *year : current, id); !m.empty())
+        return {LedgerEditor::None, m};
+    if (h->clase != 0) return {LedgerEditor::None, kMsgOnlyGeneric};
+    if (h->idtip != 0 && h->idej == current.id) return {LedgerEditor::Template, {}, h->idtip};
+    return {LedgerEditor::Grid, {}};
 }
 
 } // namespace kesh::entries

@@ -25,6 +25,7 @@
 #include "app/amount.h"
 #include "app/context.h"
 #include "app/date.h"
+#include "db/fiscalyears.h"
 
 namespace kesh::db {
 class Transaction;
@@ -100,7 +101,7 @@ struct SaveResult {
     int num = 0;
 };
 
-// The grid editor's entry (path A). id 0 adds a new entry.
+// The grid editor's entry (SaveGridEntry). id 0 adds a new entry.
 struct GridEntry {
     int64_t id = 0;
     Date fecha;
@@ -109,14 +110,14 @@ struct GridEntry {
     std::vector<GridLine> lines;  // in row order; rows without an account still count for nro
 };
 
-// Path A: checks (date, closed year, balance) then header, lines and fingerprint in one
+// SaveGridEntry: checks (date, closed year, balance) then header, lines and fingerprint in one
 // transaction. A refused or failed save leaves the database as it was.
 SaveResult SaveGridEntry(const std::string& dsn, const FiscalYear& ej, const GridEntry& e);
 // The same statements inside the caller's transaction (batch loaders that commit every few
 // thousand entries). On a refusal the transaction holds partial work: roll it back.
 SaveResult SaveGridEntry(db::Transaction& tr, const FiscalYear& ej, const GridEntry& e);
 
-// Path C (ledger view): changes entry `e.id` (which must exist), keeps its idaux and opening
+// SaveLedgerEntry (ledger view): changes entry `e.id` (which must exist), keeps its idaux and opening
 // state. Checks the year and the balance.
 SaveResult SaveLedgerEntry(const std::string& dsn, const FiscalYear& ej, const GridEntry& e);
 
@@ -149,10 +150,10 @@ TemplateTotals TotalsOf(const std::vector<TemplateSlot>& lineSlots);
 // "Saldo Deudor: 10.00", "Saldo Acreedor: 10.00" or "" when the totals are equal.
 std::string BalanceText(const TemplateTotals& t);
 
-// The template editor's own checks, in its order; "" when the entry may go to path B.
+// The template editor's own checks, in its order; "" when the entry may go to SaveTemplateEntry.
 std::string CheckTemplateEntry(const FiscalYear& ej, const TemplateEntry& e);
 
-// Path B. A failure inside the transaction gives "Asiento erroneo, ..." and nothing saved.
+// SaveTemplateEntry. A failure inside the transaction gives "Asiento erroneo, ..." and nothing saved.
 SaveResult SaveTemplateEntry(const std::string& dsn, const FiscalYear& ej, const TemplateEntry& e);
 
 // ---- reading -----------------------------------------------------------------------------
@@ -190,8 +191,7 @@ std::vector<LineRow> LoadLines(const std::string& dsn, int64_t id);
 // The editors' rows for an entry: debit when DEBE > HABER, else credit.
 std::vector<GridLine> ToGridLines(const std::vector<LineRow>& rows);
 
-bool HasOpeningEntry(db::Transaction& tr, int year);
-bool HasOpeningEntry(const std::string& dsn, int year);
+using db::HasOpeningEntry; // whether the year has its opening entry (db/fiscalyears.h)
 int LineCount(const std::string& dsn, int64_t id);
 
 // Runs `attempt` (one whole transaction) again when it loses a lock race with another
@@ -211,6 +211,19 @@ bool LockYear(db::Transaction& tr, int year);
 // The refusal for opening an entry for change, "" when it may be changed: the year's
 // result-closing and closing entries never change.
 std::string CheckChangeable(const FiscalYear& ej, int64_t id);
+
+// Which editor changes an entry opened from the accounts browser's ledger view: the template
+// editor for an entry of the current year made from a standard entry, the grid editor
+// (SaveLedgerEntry) for any other generic entry; none, with the refusal to show, for an
+// operator of level 3 or more, a closing entry or a voucher entry, and none without a
+// refusal for an entry that no longer exists.
+struct LedgerEditor {
+    enum Kind { None, Template, Grid } kind = None;
+    std::string refusal = {};
+    int64_t idtip = 0; // the standard entry, for Template
+};
+LedgerEditor ChooseLedgerEditor(const std::string& dsn, const FiscalYear& current, int userLevel,
+                                int64_t id);
 
 // ---- deleting and marking ----------------------------------------------------------------
 

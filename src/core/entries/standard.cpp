@@ -5,14 +5,6 @@
 
 namespace kesh::entries {
 
-namespace {
-std::string Trim(std::string s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-} // namespace
-
 std::vector<StandardEntry> ListStandardEntries(const std::string& dsn, StandardOrder order) {
     return db::WithTransaction(dsn, [&](db::Transaction& tr) {
         std::vector<StandardEntry> list;
@@ -38,9 +30,9 @@ std::vector<StandardLine> LoadStandardLines(const std::string& dsn, int64_t id) 
         s.open({id});
         while (s.next()) {
             StandardLine l;
-            l.code = Trim(s.getText("COD"));
+            l.code = Trimmed(s.getText("COD"));
             if (l.code.empty()) continue;
-            const std::string dh = Trim(s.getText("DH"));
+            const std::string dh = Trimmed(s.getText("DH"));
             l.dh = dh == "C" ? 'C' : 'D';
             l.concepto = s.getText("CONCEPTO");
             lines.push_back(std::move(l));
@@ -84,7 +76,7 @@ std::vector<TemplateSlot> SlotsFromStandard(const std::vector<StandardLine>& lin
         s.ticked = true;
         s.code = lines[k].code;
         s.dh = lines[k].dh;
-        if (!Trim(lines[k].concepto).empty()) s.concepto = lines[k].concepto;
+        if (!Trimmed(lines[k].concepto).empty()) s.concepto = lines[k].concepto;
     }
     return slots;
 }
@@ -105,10 +97,10 @@ std::vector<TemplateSlot> SlotsForEntry(const std::string& dsn, int64_t entryId,
             TemplateSlot& slot = slots[k];
             slot.ticked = true;
             slot.lineId = s.getInt("ID");
-            slot.code = Trim(s.getText("COD"));
+            slot.code = Trimmed(s.getText("COD"));
             slot.detalle = s.getText("DETALLE");
             slot.importe = s.getAmount("IMPORTE");
-            slot.dh = Trim(s.getText("DH")) == "D" ? 'D' : 'C';
+            slot.dh = Trimmed(s.getText("DH")) == "D" ? 'D' : 'C';
         }
     });
     return slots;

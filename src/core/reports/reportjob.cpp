@@ -4,47 +4,10 @@
 #include <stdexcept>
 
 #include "accounts/codes.h"
+#include "reports/reportcatalog.h"
 #include "entries/entries.h"
 
 namespace kesh::reports {
-
-bool IsAccountingReportKey(const std::string& key) {
-    for (const char* k : kReportKeys)
-        if (key == k) return true;
-    return false;
-}
-
-namespace {
-struct KeyText {
-    const char* key;
-    const char* caption;
-    const char* title;
-};
-constexpr KeyText kTexts[] = {
-    {"PlandeCuentas", "Informe: PLAN DE CUENTAS", "PLAN DE CUENTAS"},
-    {"Balance", "Informe: BALANCE", "BALANCE"},
-    {"Diario", "Informe: LIBRO DIARIO", "LIBRO DIARIO"},
-    {"ASRESUMEN", "Informe: DIARIO RESUMIDO", "DIARIO RESUMIDO"},
-    {"Mayor", "Informe: LIBRO MAYOR", "LIBRO MAYOR"},
-    {"SumasySaldos", "Informe: SUMAS Y SALDOS", "SUMAS Y SALDOS"},
-    {"AnalisisDeCuenta", "Informe: ANALISIS DE CUENTA", "ANALISIS DE CUENTA - INFORME MENSUAL"},
-};
-const KeyText* Find(const std::string& key) {
-    for (const KeyText& t : kTexts)
-        if (key == t.key) return &t;
-    return nullptr;
-}
-} // namespace
-
-std::string ReportCaption(const std::string& key) {
-    const KeyText* t = Find(key);
-    return t ? t->caption : "Informe: " + key;
-}
-
-std::string ReportTitle(const std::string& key) {
-    const KeyText* t = Find(key);
-    return t ? t->title : key;
-}
 
 JournalOptions JournalOptionsOf(const AppContext& c, const ReportParams& p) {
     return {c.currentEj.id, c.reportRange.fromDate, c.reportRange.toDate, c.settings.DApertura,
@@ -74,7 +37,7 @@ TrialOptions TrialOptionsOf(const AppContext& c, const ReportParams& p) {
             c.reportRange.toDate, p.trialFromLevel, p.trialToLevel};
 }
 
-BalanceOptions BalanceOptionsOf(const AppContext& c) {
+BalanceOptions BalanceOptionsOf(const AppContext& c, const ReportParams&) {
     BalanceOptions o;
     o.yearId = c.currentEj.id;
     o.onlyMoved = c.settings.BModo == 1;
@@ -86,7 +49,7 @@ BalanceOptions BalanceOptionsOf(const AppContext& c) {
     return o;
 }
 
-PlanOptions PlanOptionsOf(const AppContext& c) {
+PlanOptions PlanOptionsOf(const AppContext& c, const ReportParams&) {
     return {c.settings.BGen, c.settings.BProv, c.settings.BCli, c.reportRange.fromCode,
             c.reportRange.toCode};
 }
@@ -96,13 +59,13 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& c, const ReportParams& p) {
 }
 
 void PrepareReportData(const std::string& dsn, const std::string& key) {
-    if (key == "SumasySaldos" || key == "Balance" || key == "Mayor") CompactMonthlyBalances(dsn);
+    if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
 }
 
 std::string PrepareReportData(const std::string& dsn, const std::string& key, const AppContext& c) {
     PrepareReportData(dsn, key);
-    const bool journal = key == "Diario" || key == "ASRESUMEN";
-    if (!journal || !c.settings.Reenumeraras || c.currentEj.id == 0) return {};
+    if (!ReportOf(key).renumbersJournal || !c.settings.Reenumeraras || c.currentEj.id == 0)
+        return {};
     const entries::RenumberResult r =
         entries::Renumber(dsn, c.currentEj.id, c.settings.DesdeNumero, true, true);
     return r.skipped ? entries::kMsgRenumberSkipped : std::string();
@@ -110,26 +73,12 @@ std::string PrepareReportData(const std::string& dsn, const std::string& key, co
 
 ReportRows GatherReport(db::Transaction& tr, const std::string& key, const AppContext& c,
                         const ReportParams& p) {
-    if (key == "Diario") return FetchJournal(tr, JournalOptionsOf(c, p));
-    if (key == "ASRESUMEN") return FetchSummary(tr, SummaryOptionsOf(c, p));
-    if (key == "Mayor") return FetchLedger(tr, LedgerOptionsOf(c, p));
-    if (key == "SumasySaldos") return FetchTrial(tr, TrialOptionsOf(c, p));
-    if (key == "Balance") return FetchBalance(tr, BalanceOptionsOf(c));
-    if (key == "PlandeCuentas") return FetchPlan(tr, PlanOptionsOf(c));
-    if (key == "AnalisisDeCuenta") return FetchAnalysis(tr, AnalysisOptionsOf(c, p));
-    throw std::invalid_argument("Informe desconocido: " + key);
+    return ReportOf(key).source.gather(tr, c, p);
 }
 
 ReportStream OpenReportStream(const std::string& dsn, const std::string& key,
                               const AppContext& c, const ReportParams& p) {
-    if (key == "Diario") return StreamJournal(dsn, JournalOptionsOf(c, p));
-    if (key == "ASRESUMEN") return StreamSummary(dsn, SummaryOptionsOf(c, p));
-    if (key == "Mayor") return StreamLedger(dsn, LedgerOptionsOf(c, p));
-    if (key == "SumasySaldos") return StreamTrial(dsn, TrialOptionsOf(c, p));
-    if (key == "Balance") return StreamBalance(dsn, BalanceOptionsOf(c));
-    if (key == "PlandeCuentas") return StreamPlan(dsn, PlanOptionsOf(c));
-    if (key == "AnalisisDeCuenta") return StreamAnalysis(dsn, AnalysisOptionsOf(c, p));
-    throw std::invalid_argument("Informe desconocido: " + key);
+    return ReportOf(key).source.stream(dsn, c, p);
 }
 
 ReportStream StreamOf(ReportRows rows) {

@@ -26,27 +26,33 @@ struct ReportParams {
     Date analysisMonth;
 };
 
-// The keys this module gathers.
-inline constexpr const char* kReportKeys[] = {"Diario",  "ASRESUMEN", "Mayor",
-                                              "SumasySaldos", "Balance", "PlandeCuentas",
-                                              "AnalisisDeCuenta"};
-bool IsAccountingReportKey(const std::string& key);
-// Screen caption and initial title of a key ("Informe: LIBRO DIARIO", "LIBRO DIARIO").
-std::string ReportCaption(const std::string& key);
-std::string ReportTitle(const std::string& key);
+// The row types of the reports, once: ReportRows and ReportStream hold any of them. A report
+// with rows of a new type adds the type here (and a ForEachField and a WriteCsv for it).
+template <class... Row>
+struct RowTypes {
+    using All = std::variant<std::vector<Row>...>;
+    using Streams = std::variant<Rows<Row>...>;
+};
+using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow>;
 
-using ReportRows = std::variant<std::vector<JournalRow>, std::vector<LedgerRow>,
-                                std::vector<TrialRow>, std::vector<AccountRow>,
-                                std::vector<AnalysisRow>>;
+using ReportRows = ReportRowTypes::All;
+// The rows of a report as its layout asks for them (see RowStream).
+using ReportStream = ReportRowTypes::Streams;
 
+// What each report takes from the company state (AppContext: year, report period and account
+// range, kesh.ini options) and from the options held while the program runs.
 JournalOptions JournalOptionsOf(const AppContext& ctx, const ReportParams& p);
 SummaryOptions SummaryOptionsOf(const AppContext& ctx, const ReportParams& p);
 LedgerOptions LedgerOptionsOf(const AppContext& ctx, const ReportParams& p);
 TrialOptions TrialOptionsOf(const AppContext& ctx, const ReportParams& p);
-BalanceOptions BalanceOptionsOf(const AppContext& ctx);
-PlanOptions PlanOptionsOf(const AppContext& ctx);
+BalanceOptions BalanceOptionsOf(const AppContext& ctx, const ReportParams& p);
+PlanOptions PlanOptionsOf(const AppContext& ctx, const ReportParams& p);
 AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
 
+// The steps of running a report by its key, over the report's descriptor (see
+// reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering
+// throws db::DbError when a procedure fails.
+//
 // Before the gathering, on its own transaction: the reports that read the per-month sums
 // fold their deltas first (see CompactMonthlyBalances), which keeps them fast.
 void PrepareReportData(const std::string& dsn, const std::string& key);
@@ -57,19 +63,14 @@ void PrepareReportData(const std::string& dsn, const std::string& key);
 // they were ("" otherwise).
 std::string PrepareReportData(const std::string& dsn, const std::string& key, const AppContext& ctx);
 
-// Runs the data gathering of the key. Throws std::invalid_argument for an unknown key and
-// db::DbError when a procedure fails.
+// Every row at once, on the caller's transaction.
 ReportRows GatherReport(db::Transaction& tr, const std::string& key, const AppContext& ctx,
                         const ReportParams& p);
-size_t RowCount(const ReportRows& rows);
-
-// The rows of a report as its layout asks for them (see RowStream).
-using ReportStream = std::variant<Rows<JournalRow>, Rows<LedgerRow>, Rows<TrialRow>,
-                                  Rows<AccountRow>, Rows<AnalysisRow>>;
-// Opens the data gathering of the key on a connection of its own and reads nothing yet but
-// what the procedure needs for its first row. Throws as GatherReport does.
+// On a connection of its own, reading nothing yet but what the procedure needs for its first
+// row.
 ReportStream OpenReportStream(const std::string& dsn, const std::string& key,
                               const AppContext& ctx, const ReportParams& p);
+size_t RowCount(const ReportRows& rows);
 // Rows already read, as a stream.
 ReportStream StreamOf(ReportRows rows);
 void WriteCsv(std::ostream& out, const ReportRows& rows);

@@ -304,6 +304,14 @@ DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year) {
     return {from, to};
 }
 
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return DataDateSpan(tr, year); });
+}
+
+std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn) {
+    return db::WithTransaction(dsn, [](db::Transaction& tr) { return ChartCodeRange(tr); });
+}
+
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
     return {tr.queryText("select min(cod) from cuentas"),
             tr.queryText("select max(cod) from cuentas")};
@@ -316,12 +324,9 @@ void CompleteAccountRange(db::Transaction& tr, ReportRange& range) {
     if (range.toCode.empty()) range.toCode = hi;
 }
 
-std::string AccountName(db::Transaction& tr, const std::string& code) {
-    return tr.queryText("select cuenta from cuentas where cod = ?", {code});
-}
-
-std::string FirstImputableAccount(db::Transaction& tr) {
-    return tr.queryText("select first 1 cod from cuentas where imp = 1 order by cod");
+void CompleteAccountRange(const std::string& dsn, ReportRange& range) {
+    if (!range.fromCode.empty() && !range.toCode.empty()) return;
+    db::WithTransaction(dsn, [&](db::Transaction& tr) { CompleteAccountRange(tr, range); });
 }
 
 void WriteCsv(std::ostream& out, const std::vector<JournalRow>& rows) {

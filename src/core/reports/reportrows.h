@@ -48,6 +48,9 @@ struct AccountRow { // pbalance, pPlan
     Amount debe, haber, saldo;
     int niv = 0;
     std::string abrev;
+    // One of the five "Suma Nivel k" rows that close the Balance (see WithLevelSums): no
+    // code, niv = k, the sums of debe, haber and saldo of the level's rows.
+    bool levelSum = false;
 };
 
 struct AnalysisRow { // pResCtaxMes, pResCtaxDia
@@ -75,7 +78,7 @@ void ForEachField(TrialRow& r, F&& f) {
 template <class F>
 void ForEachField(AccountRow& r, F&& f) {
     f(r.cod), f(r.cod2), f(r.nro), f(r.cuenta), f(r.cuenta2), f(r.debe), f(r.haber);
-    f(r.saldo), f(r.niv), f(r.abrev);
+    f(r.saldo), f(r.niv), f(r.abrev), f(r.levelSum);
 }
 template <class F>
 void ForEachField(AnalysisRow& r, F&& f) {
@@ -163,6 +166,17 @@ Rows<AnalysisRow> StreamAnalysis(const std::string& dsn, const AnalysisOptions& 
 // "11111": the level mask passed to pbalance.
 std::string LevelMask(const std::array<bool, 6>& levels);
 
+// The Balance as printed and exported: the rows of the ticked levels (levels[1..5]; pbalance
+// already leaves the others out, rows from elsewhere may not), then five rows "Suma Nivel 1"
+// .. "Suma Nivel 5" adding up the rows kept of each level. A saldo of the sums below zero is
+// a credit balance ("C" in the PDF).
+std::vector<AccountRow> WithLevelSums(std::vector<AccountRow> rows,
+                                      const std::array<bool, 6>& levels);
+Rows<AccountRow> WithLevelSums(Rows<AccountRow> rows, const std::array<bool, 6>& levels);
+// FetchBalance and StreamBalance closed by the level sums.
+std::vector<AccountRow> FetchBalanceWithSums(db::Transaction& tr, const BalanceOptions& o);
+Rows<AccountRow> StreamBalanceWithSums(const std::string& dsn, const BalanceOptions& o);
+
 // Folds the per-month deltas kept by the pases trigger (see pCompactSaldosMes), on its own
 // snapshot transaction; another user folding at the same moment is not an error (nothing is
 // lost either way). Returns the groups folded.
@@ -184,15 +198,15 @@ struct DateSpan {
     Date from, to;
 };
 DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year);
+DateSpan DataDateSpan(const std::string& dsn, const FiscalYear& year);
 
 // Lowest and highest code of the chart (the "Todas las cuentas" range).
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr);
+std::pair<std::string, std::string> ChartCodeRange(const std::string& dsn);
 // An account range with an empty end (nothing stored yet, or a chart made after the company
 // was opened) reaches that end of the chart, so a report never stops at an empty code.
 void CompleteAccountRange(db::Transaction& tr, ReportRange& range);
-std::string AccountName(db::Transaction& tr, const std::string& code);
-// First imputable account of the chart (the account analysis starts with it).
-std::string FirstImputableAccount(db::Transaction& tr);
+void CompleteAccountRange(const std::string& dsn, ReportRange& range);
 
 // ---- CSV ----------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/sqlhelpers.h"
+#include "reports/reportcatalog.h"
 
 namespace kesh::reports {
 
@@ -71,14 +72,6 @@ constexpr FontStyle kStyles[kFontStyleCount] = {
     {"Negrita subrayada", true, false, true},
     {"Negrita Inclinada Subrayada", true, true, true},
 };
-
-bool IEquals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 } // namespace
 
@@ -226,23 +219,9 @@ const FontStyle& FontStyleAt(int index) {
     return kStyles[std::clamp(index, 0, kFontStyleCount - 1)];
 }
 
-ReportKeyInfo KeyInfo(std::string_view key) {
-    ReportKeyInfo info{true, true, "Informe"};
-    for (const char* k : {"PosicionIva", "NumerosFaltantes", "Compras", "Ventas"})
-        if (IEquals(key, k)) info.configEnabled = info.excelEnabled = false;
-    for (const char* k : {"Proveedores", "Clientes"})
-        if (IEquals(key, k)) info.configEnabled = false;
-    static constexpr std::pair<const char*, const char*> names[] = {
-        {"PlandeCuentas", "Cuentas"}, {"Balance", "Balance"},
-        {"Diario", "Diario"},         {"ASRESUMEN", "Diario Resumido"},
-        {"Mayor", "Mayor"},           {"SumasySaldos", "Sumas y Saldos"}};
-    for (const auto& [k, n] : names)
-        if (IEquals(key, k)) info.pdfName = n;
-    return info;
-}
-
 std::string DefaultPdfPath(const std::string& appDir, std::string_view key) {
-    return appDir + "/Datos/" + KeyInfo(key).pdfName + ".pdf";
+    const ReportDescriptor* d = FindReport(key);
+    return appDir + "/Datos/" + std::string(d ? d->fileName : "Informe") + ".pdf";
 }
 
 } // namespace kesh::reports

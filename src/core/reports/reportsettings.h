@@ -1,6 +1,6 @@
 #pragma once
 // Print settings of one report, stored per report key in report.ini, and the fixed tables
-// every report shares: report keys with their captions, the paper list and the font styles.
+// every report shares: the paper list and the font styles.
 //
 // report.ini is also read by other installations of the program, so the stored forms are
 // kept exactly: colours as the integer of a 0x00BBGGRR colour reference, booleans 1/0,
@@ -108,16 +108,10 @@ struct FontStyle {
 inline constexpr int kFontStyleCount = 8;
 const FontStyle& FontStyleAt(int index);  // index clamped to 0..7
 
-// ---- report keys ----------------------------------------------------------------------
+// ---- file names -----------------------------------------------------------------------
 
-struct ReportKeyInfo {
-    bool configEnabled; // "Configurar informe"
-    bool excelEnabled;  // "Excel"
-    std::string pdfName; // file name offered for the PDF, without extension
-};
-ReportKeyInfo KeyInfo(std::string_view reportKey);
-
-// appDir + "/Datos/" + name + ".pdf"
+// appDir + "/Datos/" + the report's file name (see ReportDescriptor) + ".pdf"; "Informe"
+// for a key without a descriptor.
 std::string DefaultPdfPath(const std::string& appDir, std::string_view reportKey);
 
 } // namespace kesh::reports

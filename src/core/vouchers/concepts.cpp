@@ -68,13 +68,6 @@ std::string PadField(std::string_view text, int width) {
     return s;
 }
 
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // ---- stored lists ---------------------------------------------------------------------------
 
 ConceptLists ReadConceptLists(db::Transaction& tr, VoucherSide side) {

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/sqlhelpers.h"
+
 namespace kesh::db {
 class Transaction;
 }
@@ -59,7 +61,7 @@ constexpr int AccountSlot(int n) { return n - 1; }
 std::string FieldAt(std::string_view list, int index, int width = kFieldWidth);
 // The text cut to `width` characters and padded with blanks to exactly `width`.
 std::string PadField(std::string_view text, int width = kFieldWidth);
-std::string Trimmed(std::string_view text);
+using kesh::Trimmed;
 
 // ---- the stored lists ---------------------------------------------------------------------
 

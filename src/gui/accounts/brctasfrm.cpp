@@ -23,6 +23,8 @@
 #include "accounts/lookups.h"
 #include "accounts/standardchart.h"
 #include "app/context.h"
+#include "db/company.h"
+#include "db/fiscalyears.h"
 #include "entries/entries.h"
 #include "gui/accounts/accountmodels.h"
 #include "gui/accounts/accountshooks.h"
@@ -718,26 +720,10 @@ void TBrCtasFrm::MayorBorrarClick() {
     if (!idx.isValid()) return;
     const LedgerRow row = ledgerModel_->rows()[static_cast<size_t>(idx.row())];
     try {
-        FiscalYear ej;
-        {
-            db::Transaction tr = readTransaction();
-            db::Statement s = tr.prepare(
-                "select id, descrip, fech1, fech2, activ, idrefun, idcierre from ejerc where id = ?");
-            s.open({row.idej});
-            if (s.next()) {
-                ej.id = static_cast<int>(s.getInt("ID"));
-                ej.descrip = s.getText("DESCRIP");
-                ej.fech1 = s.getDate("FECH1");
-                ej.fech2 = s.getDate("FECH2");
-                const std::string a = s.getText("ACTIV");
-                ej.activ = a.empty() ? '-' : a[0];
-                ej.idrefun = static_cast<int>(s.getInt("IDREFUN"));
-                ej.idcierre = static_cast<int>(s.getInt("IDCIERRE"));
-            }
-            s.close();
-            tr.commit();
-        }
-        const std::string refusal = entries::CheckDelete(ej, entries::DeleteFrom::Ledger, ctx_.userLevel);
+        const FiscalYear ej =
+            db::ReadFiscalYear(ctx_.companyPath, row.idej).value_or(FiscalYear{});
+        const std::string refusal =
+            entries::CheckDelete(ej, entries::DeleteFrom::Ledger, ctx_.userLevel);
         if (!refusal.empty()) {
             ShowNotice(this, Q(refusal));
             return;
@@ -775,13 +761,7 @@ void TBrCtasFrm::BtPlanBasicoClick() {
     }
     bool generated = false;
     try {
-        int count = 0;
-        {
-            db::Transaction tr = readTransaction();
-            count = static_cast<int>(tr.queryInt("select count(id) from cuentas"));
-            tr.commit();
-        }
-        if (count > 1) {
+        if (!StandardChartOfferDue(ctx_.companyPath, true, ctx_.companyData.nasiclase)) {
             ShowNotice(this, QString::fromUtf8(kStandardChartOnlyAtStart));
             return;
         }
@@ -842,9 +822,7 @@ void TBrCtasFrm::closeEvent(QCloseEvent* event) {
         try {
             if (!ctx_.appDir.empty()) SaveSettings(KeshIniPath(ctx_.appDir), ctx_.settings);
             if (ctx_.companyData.nctasmode != 0) {
-                db::WithTransaction(ctx_.companyPath, [](db::Transaction& tr) {
-                    tr.execute("update empresa set nctasmode = 0");
-                });
+                db::EndNewAccountsMode(ctx_.companyPath);
                 ctx_.companyData.nctasmode = 0;
             }
         } catch (const std::exception& e) {

@@ -118,9 +118,7 @@ void TProcesosFrm::BtAceptarClick() {
             const TokenMode mode = RbLetra->isChecked() ? TokenMode::Letter : TokenMode::Numeric;
             const int start = EdNumIni->text().toInt();
             const bool overwrite = ChSobreescribir->isChecked();
-            db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                GenerateTokens(tr, mode, start, overwrite);
-            });
+            GenerateTokens(ctx_.companyPath, mode, start, overwrite);
             tokensGenerated_ = true;
             return std::string();
         });

@@ -65,8 +65,7 @@ TRangoCtasFrm::TRangoCtasFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
 QString TRangoCtasFrm::shown(const QString& code) {
     if (code.isEmpty()) return {};
     try {
-        const std::string name = db::WithTransaction(
-            ctx_.companyPath, [&](db::Transaction& tr) { return AccountName(tr, S(code)); });
+        const std::string name = AccountName(ctx_.companyPath, S(code));
         return Q(ToDisplayCode(S(code))) + " " + Q(name);
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));

@@ -1,29 +1,29 @@
 #include "gui/accounts/registeraccounts.h"
 
 #include "accounts/standardchart.h"
+#include "app/context.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/accounts/openaccounts.h"
 #include "gui/accounts/recalc.h"
-#include "gui/app/menufrm.h"
 #include "gui/widgets/dialogs.h"
 
 namespace kesh::gui {
 
-void RegisterAccountsScreens(TMenuFrm& w) {
-    w.reopenAccountsBrowser = [&w] { ReopenAccountsBrowser(w.mdiArea(), w.context()); };
-    w.recalcBalances = [&w] { RecalculateBalancesWithWait(&w, w.context().companyPath); };
+void RegisterAccountsScreens(MainWindowHooks& w) {
+    w.reopenAccountsBrowser = [&w] { ReopenAccountsBrowser(w.hostMdi, *w.hostContext); };
+    w.recalcBalances = [&w] { RecalculateBalancesWithWait(w.hostWindow, w.hostContext->companyPath); };
     w.offerStandardChart = [&w] {
-        AppContext& ctx = w.context();
+        AppContext& ctx = *w.hostContext;
         try {
             OfferStandardChart(ctx.companyPath, false, ctx.companyData.nasiclase,
                                [&w](const std::string& question) {
-                                   return AskYesNoOrNothing(&w, QString::fromStdString(question));
+                                   return AskYesNoOrNothing(w.hostWindow, QString::fromStdString(question));
                                });
         } catch (const std::exception& e) {
-            ShowError(&w, QString::fromUtf8(e.what()));
+            ShowError(w.hostWindow, QString::fromUtf8(e.what()));
         }
     };
-    BrowserHooks().toggleSidePanel = [&w] { w.ToggleLeftPanel(); };
+    BrowserHooks().toggleSidePanel = [&w] { w.toggleLeftPanel(); };
 }
 
 } // namespace kesh::gui

@@ -1,12 +1,12 @@
 #pragma once
-// Connects the chart's screens to the main window: the hooks it calls after opening a company
-// (standard chart offer, reopening the browser), on closing (CalcBalance2 recalculation), and
-// the side-panel key of the browser.
+// Connects the chart's screens to the main window (see MainWindowHooks): the hooks it calls
+// after opening a company (standard chart offer, reopening the browser), on closing
+// (CalcBalance2 recalculation), and the side-panel key of the browser.
 
-class TMenuFrm;
+#include "gui/app/mainhooks.h"
 
 namespace kesh::gui {
 
-void RegisterAccountsScreens(TMenuFrm& w);
+void RegisterAccountsScreens(MainWindowHooks& w);
 
 } // namespace kesh::gui

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "db/company.h"
 
 class QFormLayout;
 class QLineEdit;
@@ -52,7 +53,4 @@ struct CompanyFields {
 };
 
 // Column widths of the empresa row.
-namespace companycols {
-inline constexpr int nombre = 80, domicilio = 80, ciudad = 40, codpostal = 12, telefonos = 60,
-                     cuit = 20, ingbrut = 20, ganancias = 20, obs = 255, email = 80;
-}
+namespace companycols = kesh::db::companycols;

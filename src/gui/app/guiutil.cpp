@@ -5,17 +5,19 @@
 
 namespace kesh::gui {
 
-QHBoxLayout* OkCancelRow(QDialog* dlg, QPushButton*& ok) {
+QHBoxLayout* OkCancelRow(QDialog* dlg, QPushButton*& ok, QPushButton** cancel,
+                         const QString& okText) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    ok = new QPushButton(QStringLiteral("Aceptar"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"));
+    ok = new QPushButton(okText, dlg);
+    auto* no = new QPushButton(QStringLiteral("Cancelar"), dlg);
     // Enter in any field accepts, whatever other button was added first.
     ok->setDefault(true);
-    cancel->setAutoDefault(false);
+    no->setAutoDefault(false);
     row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+    row->addWidget(no);
+    QObject::connect(no, &QPushButton::clicked, dlg, &QDialog::reject);
+    if (cancel) *cancel = no;
     return row;
 }
 

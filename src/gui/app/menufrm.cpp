@@ -50,6 +50,7 @@
 #include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
+#include "gui/reports/reportscreens.h"
 #include "gui/vouchers/accountchooser.h"
 #include "gui/vouchers/conceptosfrm.h"
 #include "gui/vouchers/tipoperfrm.h"
@@ -120,17 +121,19 @@ TMenuFrm::TMenuFrm(QWidget* parent) : QMainWindow(parent) {
     auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
     f11->setContext(Qt::WindowShortcut);
     connect(f11, &QShortcut::activated, this, &TMenuFrm::ToggleLeftPanel);
-    // "Informe Mayor..." of the accounts browser: the ledger of the account under the cursor.
-    kesh::gui::BrowserHooks().ledgerReport = [](QWidget* p, kesh::AppContext& c, const QString& code) {
-        kesh::gui::OpenAccountLedger(p, c, code.toStdString());
-    };
 
     timer_ = new QTimer(this);
     timer_->setInterval(500);
     connect(timer_, &QTimer::timeout, this, &TMenuFrm::timerTick);
     timer_->start();
+    hostWindow = this;
+    hostMdi = mdi_;
+    hostContext = &ctx_;
+    toggleLeftPanel = [this] { ToggleLeftPanel(); };
     kesh::gui::RegisterAccountsScreens(*this);
+    kesh::gui::RegisterEntriesScreens();
     kesh::gui::RegisterBillingScreens();
+    kesh::gui::RegisterReportScreens();
     applyEnablingRule();
 }
 
@@ -193,14 +196,11 @@ void TMenuFrm::buildMenus() {
     actPaqGenerar = addEntry(mnuPaquete, QStringLiteral("&Generar..."), &TMenuFrm::PaqGenerarClick);
     actPaqImportar = addEntry(mnuPaquete, QStringLiteral("I&mportar..."), &TMenuFrm::PaqImportarClick);
     mnuInformes = m->addMenu(QStringLiteral("Informes"));
-    actInfPlan = addEntry(mnuInformes, QStringLiteral("&Plan de Cuentas..."), &TMenuFrm::InfPlanClick);
-    actInfBalance = addEntry(mnuInformes, QStringLiteral("&Balance..."), &TMenuFrm::InfBalanceClick);
-    actInfDiario = addEntry(mnuInformes, QStringLiteral("&Diario..."), &TMenuFrm::InfDiarioClick);
-    actInfDiarioResumido = addEntry(mnuInformes, QStringLiteral("Diario Resumido..."), &TMenuFrm::InfDiarioResumidoClick);
-    actInfMayor = addEntry(mnuInformes, QStringLiteral("&Mayor..."), &TMenuFrm::InfMayorClick);
-    actInfSumas = addEntry(mnuInformes, QStringLiteral("Sumas y Saldos..."), &TMenuFrm::InfSumasClick);
-    actInfAjuste = addEntry(mnuInformes, QStringLiteral("Ajuste por Inflación..."), &TMenuFrm::InfAjusteClick);
-    actInfAnalisis = addEntry(mnuInformes, QStringLiteral("Análisis de Cuenta..."), &TMenuFrm::InfAnalisisClick);
+    reportActions = AddReportEntries(mnuInformes, ReportMenu::Accounting, this, ctx_);
+    // Not a report yet: it keeps its place before the account analysis.
+    actInfAjuste = new QAction(QStringLiteral("Ajuste por Inflación..."), mnuInformes);
+    mnuInformes->insertAction(reportAction("AnalisisDeCuenta"), actInfAjuste);
+    connect(actInfAjuste, &QAction::triggered, this, &TMenuFrm::InfAjusteClick);
 
     mnuCompras = bar->addMenu(QStringLiteral("C&ompras"));
     actComConceptos = addEntry(mnuCompras, QStringLiteral("Conceptos de &Facturación..."), &TMenuFrm::ComConceptosClick);
@@ -915,14 +915,13 @@ void TMenuFrm::ImportarAsientosClick() { enConstruccion(); }
 void TMenuFrm::CuadroBalanceClick() { enConstruccion(); }
 void TMenuFrm::PaqGenerarClick() { enConstruccion(); }
 void TMenuFrm::PaqImportarClick() { if (CheckLevel(level::kImportarPaquete)) enConstruccion(); }
-void TMenuFrm::InfPlanClick() { kesh::gui::OpenReport(this, ctx_, "PlandeCuentas"); }
-void TMenuFrm::InfBalanceClick() { kesh::gui::OpenReport(this, ctx_, "Balance"); }
-void TMenuFrm::InfDiarioClick() { kesh::gui::OpenReport(this, ctx_, "Diario"); }
-void TMenuFrm::InfDiarioResumidoClick() { kesh::gui::OpenReport(this, ctx_, "ASRESUMEN"); }
-void TMenuFrm::InfMayorClick() { kesh::gui::OpenReport(this, ctx_, "Mayor"); }
-void TMenuFrm::InfSumasClick() { kesh::gui::OpenReport(this, ctx_, "SumasySaldos"); }
 void TMenuFrm::InfAjusteClick() { enConstruccion(); }
-void TMenuFrm::InfAnalisisClick() { kesh::gui::OpenReport(this, ctx_, "AnalisisDeCuenta"); }
+
+QAction* TMenuFrm::reportAction(std::string_view key) const {
+    for (const auto& [k, a] : reportActions)
+        if (k == key) return a;
+    return nullptr;
+}
 void TMenuFrm::ComConceptosClick() {
     if (!CheckLevel(level::kConceptos)) return;
     ShowConceptos(this, ctx_, vouchers::VoucherSide::Purchases);

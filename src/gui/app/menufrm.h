@@ -14,8 +14,7 @@
 //   Contabilidad: actCuentas, actAsientos, actAsientosTipo, actIndices, actCierre,
 //                 actImportarAsientos, actCuadroBalance (hidden),
 //                 Paquete de asientos: actPaqGenerar, actPaqImportar (1),
-//                 Informes: actInfPlan, actInfBalance, actInfDiario, actInfDiarioResumido,
-//                 actInfMayor, actInfSumas, actInfAjuste, actInfAnalisis
+//                 Informes: the reports of the catalog (reportActions), actInfAjuste
 //   Compras:      actComConceptos (1), actProveedores, actComTipos (1), actAsientosCompras,
 //                 Informes: actLibroIvaCompras, Generador: actGenProveedores, actGenCompras
 //   Ventas:       actVenConceptos (1), actClientes, actVenTipos (1), actAsientosVentas,
@@ -33,9 +32,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/context.h"
+#include "gui/app/mainhooks.h"
 #include "app/users.h"
 #include "db/company.h"
 #include "db/database.h"
@@ -56,7 +57,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-class TMenuFrm : public QMainWindow {
+class TMenuFrm : public QMainWindow, public kesh::gui::MainWindowHooks {
     Q_OBJECT
 public:
     explicit TMenuFrm(QWidget* parent = nullptr);
@@ -91,15 +92,8 @@ public:
     // are shown, never thrown.
     void SaveSettings();
 
-    // Set by the screens that own them: reopen a browser after a company or year change
-    // (called by OpenCompany when the matching open flag is set), recalculate the stored
-    // balances on closing with CalcBalance2 (RecalculateBalances when not set), offer the standard chart to a new company, and
-    // repaint the open browsers after a font change.
-    std::function<void()> reopenAccountsBrowser;
-    std::function<void()> reopenEntriesBrowser;
-    std::function<void()> recalcBalances;
-    std::function<void()> offerStandardChart;
-    std::function<void()> repaintBrowsers;
+    // The hooks the subsystems' Register...Screens fill (reopenAccountsBrowser,
+    // recalcBalances, offerStandardChart, repaintBrowsers ...) are MainWindowHooks members.
 
     // Left panel width for a screen width when the panel is open (140, wider from 1000 px).
     static int LeftPanelWidth(int screenWidth);
@@ -107,9 +101,10 @@ public:
     // ---- menu entries -------------------------------------------------------------------
     QAction *actNueva, *actAbrir, *actSalir;
     QAction *actCuentas, *actAsientos, *actAsientosTipo, *actIndices, *actCierre,
-        *actImportarAsientos, *actCuadroBalance, *actPaqGenerar, *actPaqImportar, *actInfPlan,
-        *actInfBalance, *actInfDiario, *actInfDiarioResumido, *actInfMayor, *actInfSumas,
-        *actInfAjuste, *actInfAnalisis;
+        *actImportarAsientos, *actCuadroBalance, *actPaqGenerar, *actPaqImportar, *actInfAjuste;
+    // The entries of the reports of the catalog (see gui/reports/reportscreens.h), by key.
+    std::vector<std::pair<std::string_view, QAction*>> reportActions;
+    QAction* reportAction(std::string_view key) const;
     QAction *actComConceptos, *actProveedores, *actComTipos, *actAsientosCompras,
         *actLibroIvaCompras, *actGenProveedores, *actGenCompras;
     QAction *actVenConceptos, *actClientes, *actVenTipos, *actAsientosVentas, *actLibroIvaVentas,
@@ -187,14 +182,7 @@ private:
     void CuadroBalanceClick();
     void PaqGenerarClick();
     void PaqImportarClick();
-    void InfPlanClick();
-    void InfBalanceClick();
-    void InfDiarioClick();
-    void InfDiarioResumidoClick();
-    void InfMayorClick();
-    void InfSumasClick();
     void InfAjusteClick();
-    void InfAnalisisClick();
     void ComConceptosClick();
     void ProveedoresClick();
     void ComTiposClick();

@@ -233,7 +233,7 @@ void TEdAsiTipoFrm::SetRow(int row, const std::string& code, char dh, const QStr
     if (!code.empty()) {
         std::string name;
         try {
-            name = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) { return AccountName(tr, code); });
+            name = AccountName(ctx_.companyPath, code);
         } catch (const db::DbError&) {
         }
         label = QStringLiteral("%1 %2").arg(QString::fromStdString(ToDisplayCode(code)), -10).arg(QString::fromStdString(name));

@@ -74,26 +74,16 @@ QString Money(Amount a) {
 }
 
 // Changing an entry from the accounts browser's ledger tab: generic entries in the ledger
-// form (path C), entries made from a standard entry in the template editor.
+// form (SaveLedgerEntry), entries made from a standard entry in the template editor.
 bool EditEntryFromLedger(QWidget* parent, AppContext& ctx, int64_t id) {
     try {
-        if (!MayChange(ctx.userLevel)) {
-            ShowNotice(parent, QString::fromUtf8(kMsgNotAuthorized));
+        const LedgerEditor editor = ChooseLedgerEditor(ctx.companyPath, ctx.currentEj, ctx.userLevel, id);
+        if (editor.kind == LedgerEditor::None) {
+            if (!editor.refusal.empty()) ShowNotice(parent, QString::fromStdString(editor.refusal));
             return false;
         }
-        std::optional<EntryHeader> h = LoadHeader(ctx.companyPath, id);
-        if (!h) return false;
-        std::optional<FiscalYear> year = db::ReadFiscalYear(ctx.companyPath, h->idej);
-        if (std::string m = CheckChangeable(year ? *year : ctx.currentEj, id); !m.empty()) {
-            ShowNotice(parent, QString::fromStdString(m));
-            return false;
-        }
-        if (h->clase != 0) {
-            ShowNotice(parent, QString::fromUtf8(kMsgOnlyGeneric));
-            return false;
-        }
-        if (h->idtip != 0 && h->idej == ctx.currentEj.id) {
-            TEdAsiTipFrm ed(ctx, id, h->idtip, parent);
+        if (editor.kind == LedgerEditor::Template) {
+            TEdAsiTipFrm ed(ctx, id, editor.idtip, parent);
             ed.exec();
             return ed.savedId() != 0;
         }
@@ -104,11 +94,6 @@ bool EditEntryFromLedger(QWidget* parent, AppContext& ctx, int64_t id) {
         return false;
     }
 }
-
-const bool g_ledgerHook = [] {
-    BrowserHooks().editEntry = EditEntryFromLedger;
-    return true;
-}();
 
 } // namespace
 
@@ -709,5 +694,7 @@ void TBrAsiFrm::SearchNext() {
     const int from = GridAsi->currentIndex().row() + 1;
     GoToRow(model->find(from, [&](const EntryListRow& r) { return EntryMatches(r, lastField_, p); }));
 }
+
+void RegisterEntriesScreens() { BrowserHooks().editEntry = EditEntryFromLedger; }
 
 } // namespace kesh::gui

@@ -157,4 +157,7 @@ private:
     QTimer* fetchTimer_ = nullptr;  // brings in the rest of the list while idle
 };
 
+// Connects the entry editors to the accounts browser's ledger view (see BrowserHooks).
+void RegisterEntriesScreens();
+
 } // namespace kesh::gui

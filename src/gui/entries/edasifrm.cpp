@@ -444,15 +444,12 @@ void TEdAsiFrm::HandleEnter(int row, int col, bool ctrl) {
         const bool byCode = mode_ == Mode::Ledger ? ctrl : (ctrl && dotted);
         try {
             if (byToken) {
-                AccountRef a = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                    return AccountByToken(tr, QString::fromStdString(text).toUpper().toStdString());
-                });
+                AccountRef a = AccountByToken(ctx_.companyPath,
+                                              QString::fromStdString(text).toUpper().toStdString());
                 SetAccount(row, a.code, a.name);
                 if (!a.code.empty()) GoTo(row, ColComentario);
             } else if (byCode) {
-                std::string name = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                    return AccountName(tr, ToInternalCode(text), true);
-                });
+                std::string name = AccountName(ctx_.companyPath, ToInternalCode(text), true);
                 if (!name.empty()) {
                     SetAccount(row, ToDisplayCode(ToInternalCode(text)), name);
                     GoTo(row, ColComentario);
@@ -580,9 +577,7 @@ void TEdAsiFrm::PickAccountForRow() {
     std::string code = PickImputableAccount(this, ctx_, Cell(r, ColCodigo).trimmed());
     if (code.empty()) return;
     try {
-        std::string name = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return AccountName(tr, code, true);
-        });
+        std::string name = AccountName(ctx_.companyPath, code, true);
         if (name.empty()) return;
         SetAccount(r, ToDisplayCode(code), name);
         GoTo(r, ColComentario);

@@ -1,7 +1,7 @@
 #pragma once
 // TEdAsiFrm: the grid entry editor. The journal form (from the entries browser) adds generic
-// entries one after another or changes a generic or opening entry, saving by path A; the
-// ledger form (from the accounts browser's ledger view) changes an entry modally by path C.
+// entries one after another or changes a generic or opening entry, saving by SaveGridEntry; the
+// ledger form (from the accounts browser's ledger view) changes an entry modally by SaveLedgerEntry.
 // Lines are typed as account code or abbreviation, comment, debit, credit.
 
 #include <QDialog>

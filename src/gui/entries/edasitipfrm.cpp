@@ -30,7 +30,7 @@ QString AccountLabel(AppContext& ctx, const std::string& code) {
     if (code.empty()) return QString();
     std::string name;
     try {
-        name = db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) { return AccountName(tr, code); });
+        name = AccountName(ctx.companyPath, code);
     } catch (const db::DbError&) {
     }
     return QString::fromStdString(ToDisplayCode(code) + " " + name);
@@ -286,7 +286,7 @@ void TEdAsiTipFrm::BtnAceptarClick() {
     }
     if (!r.ok) {
         ShowNotice(this, QString::fromStdString(r.message));
-        if (r.attempted) QDialog::reject();  // path B refused: the editor closes without saving
+        if (r.attempted) QDialog::reject();  // SaveTemplateEntry refused: the editor closes without saving
         return;
     }
     savedId_ = r.id;

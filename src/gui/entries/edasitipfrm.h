@@ -1,7 +1,7 @@
 #pragma once
 // TEdAsiTipFrm: the template entry editor. Fifteen line slots prepared from a standard entry
 // (concept, side, account), where the user fills amounts and details; adds an entry made from
-// a standard entry or changes one (path B of the saving rules). Modal.
+// a standard entry or changes one (SaveTemplateEntry). Modal.
 
 #include <QDialog>
 #include <array>

@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "entries/entries.h"
+#include "gui/app/guiutil.h"
 #include "gui/entries/entryutil.h"
 #include "gui/widgets/arrowfocus.h"
 #include "gui/widgets/dialogs.h"
@@ -21,15 +22,10 @@ namespace kesh::gui {
 using namespace kesh::entries;
 
 namespace {
-QHBoxLayout* OkCancel(QDialog* d, QPushButton** ok) {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    *ok = new QPushButton(QStringLiteral("Aceptar"), d);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), d);
-    row->addWidget(*ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return row;
+// These run long or delete: Enter in a field does not start them.
+void KeepEnterOff(QPushButton* ok, QPushButton* cancel) {
+    ok->setDefault(false);
+    cancel->setAutoDefault(true);
 }
 } // namespace
 
@@ -46,8 +42,9 @@ TReenumFrm::TReenumFrm(QWidget* parent) : QDialog(parent) {
     ChRecalc = new QCheckBox(QStringLiteral("Recalcular Saldos"), this);
     ChRecalc->setChecked(true);
     top->addWidget(ChRecalc);
-    QPushButton* ok = nullptr;
-    top->addLayout(OkCancel(this, &ok));
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    top->addLayout(OkCancelRow(this, ok, &cancel));
+    KeepEnterOff(ok, cancel);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -74,8 +71,9 @@ TBorrarAsiFrm::TBorrarAsiFrm(AppContext& ctx, QWidget* parent) : QDialog(parent)
         EdDesde->setEnabled(!on);
         EdHasta->setEnabled(!on);
     });
-    QPushButton* ok = nullptr;
-    top->addLayout(OkCancel(this, &ok));
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    top->addLayout(OkCancelRow(this, ok, &cancel));
+    KeepEnterOff(ok, cancel);
     connect(ok, &QPushButton::clicked, this, &TBorrarAsiFrm::BtAceptarClick);
     ArrowsMoveFocus(this);
 }

@@ -26,7 +26,7 @@
 #include "gui/reports/fontselectform.h"
 #include "gui/reports/frmpreview.h"
 #include "gui/reports/reportdialogs.h"
-#include "gui/accounts/recalc.h"
+#include "gui/reports/reportscreens.h"
 #include "gui/widgets/dialogs.h"
 #include "print/reportprint.h"
 
@@ -39,8 +39,6 @@ std::function<int(QDialog&)> TFrmPapel::dialogHook;
 std::function<void(TfrmPreview*)> TFrmPapel::previewHook;
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QSpinBox* Spin(QWidget* parent, int lo, int hi) {
     auto* s = new QSpinBox(parent);
@@ -97,8 +95,8 @@ private:
 
 TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::string& key,
                      QWidget* parent)
-    : QDialog(parent), ctx_(ctx), params_(params), key_(key) {
-    setWindowTitle(Q(reports::ReportCaption(key)));
+    : QDialog(parent), ctx_(ctx), params_(params), key_(key), report_(reports::FindReport(key)) {
+    setWindowTitle(report_ ? Q(std::string(report_->caption)) : Q("Informe: " + key));
 
     // ---- first tab: "Opciones de impresión"
     auto* opt = new QWidget;
@@ -221,25 +219,22 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     } catch (const std::exception& e) {
         ShowError(this, Q(e.what())); // an unreadable file: defaults, as for a missing one
     }
-    EdTitulo->setText(Q(reports::ReportTitle(key_)));
+    EdTitulo->setText(Q(std::string(report_ ? report_->title : std::string_view(key_))));
     EdSubtitulo->setText(Q(settings_.subtitulo));
     showSettings();
-    const reports::ReportKeyInfo info = reports::KeyInfo(key_);
-    BtnConfig->setEnabled(info.configEnabled);
+    BtnConfig->setEnabled(report_ && report_->configurable);
     BtnExcel->setEnabled(false); // the spreadsheet export is not part of this program yet
-    if (key_ == "AnalisisDeCuenta") {
+    if (report_ && report_->startTexts) {
+        // The account analysis starts by month on the first imputable account.
         params_.analysisDaily = false;
+        params_.analysisCode.clear();
         try {
-            db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                params_.analysisCode = reports::FirstImputableAccount(tr);
-                EdSubtitulo->setText(Q(reports::AnalysisSubtitle(
-                    params_.analysisCode, reports::AccountName(tr, params_.analysisCode),
-                    ctx_.currentEj.descrip)));
-            });
+            const reports::StartTexts t = report_->startTexts(ctx_.companyPath, ctx_, params_);
+            EdTitulo->setText(Q(t.title));
+            EdSubtitulo->setText(Q(t.subtitle));
         } catch (const db::DbError& e) {
             ShowError(this, Q(e.what()));
         }
-        EdTitulo->setText(Q(reports::AnalysisTitle(false, {})));
     }
 }
 
@@ -433,21 +428,13 @@ void TFrmPapel::BtnAceptarClick() {
 int TFrmPapel::runDialog(QDialog& d) { return dialogHook ? dialogHook(d) : d.exec(); }
 
 void TFrmPapel::BtnConfigClick() {
-    if (key_ == "Diario" || key_ == "ASRESUMEN") {
-        TFDlgInfDia d(ctx_, params_, key_ == "ASRESUMEN", this);
-        runDialog(d);
-    } else if (key_ == "Mayor" || key_ == "SumasySaldos") {
-        TDlgInfoMayor d(ctx_, params_, key_ == "SumasySaldos", this);
-        runDialog(d);
-    } else if (key_ == "Balance" || key_ == "PlandeCuentas") {
-        TFDlgInfBal d(ctx_, key_ == "PlandeCuentas", this);
-        runDialog(d);
-    } else if (key_ == "AnalisisDeCuenta") {
-        TDlgResCtaForm d(ctx_, params_, this);
-        if (runDialog(d) == QDialog::Accepted) {
-            EdTitulo->setText(Q(d.title()));
-            EdSubtitulo->setText(Q(d.subtitle()));
-        }
+    const ReportScreen* screen = FindReportScreen(key_);
+    if (!screen || !screen->options) return;
+    ReportOptionsDialog d = screen->options(ctx_, params_, this);
+    if (runDialog(*d.dialog) == QDialog::Accepted && d.texts) {
+        const reports::StartTexts t = d.texts();
+        EdTitulo->setText(Q(t.title));
+        EdSubtitulo->setText(Q(t.subtitle));
     }
 }
 
@@ -493,17 +480,13 @@ void OpenReport(QWidget* parent, AppContext& ctx, const std::string& key) {
     reports::ReportParams& p = RunningReportParams();
     p.entryId = 0;
     try {
-        db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
-            reports::CompleteAccountRange(tr, ctx.reportRange);
-        });
+        reports::CompleteAccountRange(ctx.companyPath, ctx.reportRange);
     } catch (const db::DbError& e) {
         ShowError(parent, Q(e.what()));
         return;
     }
-    // The balance prints from the stored balance table; a failed regeneration was already
-    // reported and the report still opens on what the table holds.
-    if (key == "Balance" && ctx.settings.CalcBalance1)
-        RecalculateBalancesWithWait(parent, ctx.companyPath);
+    if (const ReportScreen* screen = FindReportScreen(key); screen && screen->beforeOpen)
+        screen->beforeOpen(parent, ctx);
     TFrmPapel f(ctx, p, key, parent);
     f.exec();
 }
@@ -520,9 +503,7 @@ void OpenAccountLedger(QWidget* parent, AppContext& ctx, const std::string& code
     reports::ReportParams& p = RunningReportParams();
     ctx.reportRange.fromCode = ctx.reportRange.toCode = code;
     try {
-        auto span = db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
-            return reports::DataDateSpan(tr, ctx.currentEj);
-        });
+        auto span = reports::DataDateSpan(ctx.companyPath, ctx.currentEj);
         ctx.reportRange.fromDate = span.from;
         ctx.reportRange.toDate = span.to;
         p.ledgerStart = span.from;

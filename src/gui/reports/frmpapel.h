@@ -18,6 +18,7 @@
 
 #include "app/context.h"
 #include "print/bandengine.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportsettings.h"
 
@@ -88,6 +89,7 @@ private:
     AppContext& ctx_;
     reports::ReportParams& params_;
     std::string key_;
+    const reports::ReportDescriptor* report_; // nullptr for a key without a descriptor
     reports::ReportSettings settings_;
     bool showing_ = false;
     bool written_ = false;

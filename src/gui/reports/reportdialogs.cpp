@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include "accounts/codes.h"
+#include "accounts/lookups.h"
 #include "app/settings.h"
 #include "db/database.h"
 #include "gui/accounts/accountpicker.h"
+#include "gui/app/guiutil.h"
 #include "gui/widgets/arrowfocus.h"
 #include "gui/widgets/dialogs.h"
 
@@ -21,19 +23,7 @@ namespace kesh::gui {
 
 std::function<std::optional<std::string>(bool)> ChooseAccountHook;
 
-QDate ToQDate(Date d) {
-    if (d.isZero()) return {};
-    return QDate(d.year(), d.month(), d.day());
-}
-
-Date FromQDate(const QDate& d) {
-    if (!d.isValid()) return {};
-    return Date::fromYmd(d.year(), d.month(), d.day());
-}
-
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QDateEdit* DateEdit(QWidget* parent, Date d, const QString& format = QStringLiteral("dd/MM/yyyy")) {
     auto* e = new QDateEdit(parent);
@@ -46,24 +36,10 @@ QDateEdit* DateEdit(QWidget* parent, Date d, const QString& format = QStringLite
 std::string NameOf(const AppContext& ctx, const std::string& code) {
     if (code.empty()) return {};
     try {
-        return db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
-            return tr.queryText("select cuenta from cuentas where cod = ?", {code});
-        });
+        return kesh::AccountName(ctx.companyPath, code);
     } catch (const db::DbError&) {
         return {};
     }
-}
-
-QHBoxLayout* OkCancel(QDialog* d, QPushButton*& ok, QPushButton*& cancel, const QString& okText) {
-    ok = new QPushButton(okText, d);
-    cancel = new QPushButton(QStringLiteral("Cancelar"), d);
-    ok->setDefault(true);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    return row;
 }
 
 // A check box showing a stored option.
@@ -152,9 +128,7 @@ void AccountRangeBox::choose(bool start) {
 void AccountRangeBox::allAccounts(bool on) {
     if (on) {
         try {
-            auto [lo, hi] = db::WithTransaction(ctx_.companyPath, [](db::Transaction& tr) {
-                return reports::ChartCodeRange(tr);
-            });
+            auto [lo, hi] = reports::ChartCodeRange(ctx_.companyPath);
             ctx_.reportRange.fromCode = lo;
             ctx_.reportRange.toCode = hi;
         } catch (const db::DbError& e) {
@@ -191,9 +165,7 @@ void PeriodBox::applyNoLimit() {
     const bool on = SinLimfech->isChecked();
     if (on) {
         try {
-            auto span = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                return reports::DataDateSpan(tr, ctx_.currentEj);
-            });
+            auto span = reports::DataDateSpan(ctx_.companyPath, ctx_.currentEj);
             DesdeFech->setDate(ToQDate(span.from));
             HastaFech->setDate(ToQDate(span.to));
         } catch (const db::DbError& e) {
@@ -249,7 +221,8 @@ TFDlgInfDia::TFDlgInfDia(AppContext& ctx, reports::ReportParams& params, bool su
     lay->addWidget(PanFecha);
     for (QWidget* w : std::initializer_list<QWidget*>{SumIguales, chapertura, chrefun, chcierre, Panel1})
         lay->addWidget(w);
-    lay->addLayout(OkCancel(this, BtnOk, BtnCancel, QStringLiteral("Aceptar")));
+    lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel));
+    BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TFDlgInfDia::BtnOkClick);
     // The dialog's keys: F2 and F3 go to the dates, F8 flips "Sin límite", Ctrl+Break cancels;
     // Enter accepts from any field.
@@ -314,7 +287,8 @@ TDlgInfoMayor::TDlgInfoMayor(AppContext& ctx, reports::ReportParams& params, boo
     lay->addWidget(Periodo);
     for (QWidget* w : std::initializer_list<QWidget*>{UnaPorHoj, ArrastSaldos, Totmes, Niveles})
         lay->addWidget(w);
-    lay->addLayout(OkCancel(this, BtnOk, BtnCancel, QStringLiteral("Aceptar")));
+    lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel));
+    BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TDlgInfoMayor::BtnOkClick);
     connect(Rango, &AccountRangeBox::changed, this, &TDlgInfoMayor::check);
     connect(DeNivel, &QSpinBox::valueChanged, this, &TDlgInfoMayor::check);
@@ -389,7 +363,8 @@ TFDlgInfBal::TFDlgInfBal(AppContext& ctx, bool plan, QWidget* parent)
     auto* lay = new QVBoxLayout(this);
     for (QWidget* w : std::initializer_list<QWidget*>{Rango, GrNiveles, Periodo, chkMode, GrClases})
         lay->addWidget(w);
-    lay->addLayout(OkCancel(this, BtnOk, BtnCancel, QStringLiteral("Aceptar")));
+    lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel));
+    BtnOk->setDefault(true);
     connect(BtnOk, &QPushButton::clicked, this, &TFDlgInfBal::BtnOkClick);
     connect(Rango, &AccountRangeBox::changed, this, &TFDlgInfBal::check);
     connect(Periodo->DesdeFech, &QDateEdit::dateChanged, this, &TFDlgInfBal::check);
@@ -454,7 +429,8 @@ TDlgResCtaForm::TDlgResCtaForm(AppContext& ctx, reports::ReportParams& params, Q
     bl->addWidget(EdMes);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(box);
-    lay->addLayout(OkCancel(this, BtnOk, BtnCancel, QStringLiteral("Ok")));
+    lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel, QStringLiteral("Ok")));
+    BtnOk->setDefault(true);
     BtnCancel->setText(QStringLiteral("Cancel"));
     BtnOk->setEnabled(!BtCuenta->text().trimmed().isEmpty());
     connect(RbDia, &QRadioButton::toggled, EdMes, &QWidget::setVisible);

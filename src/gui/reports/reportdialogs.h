@@ -16,12 +16,10 @@
 #include <optional>
 
 #include "app/context.h"
+#include "print/qtconvert.h"
 #include "reports/reportjob.h"
 
 namespace kesh::gui {
-
-QDate ToQDate(Date d);
-Date FromQDate(const QDate& d);
 
 // The account search of the accounts browser ("Buscar Cuenta", then the browser in choose
 // mode positioned on startCode): the chosen internal code, nothing when cancelled.

@@ -15,19 +15,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "accounts/lookups.h"
 #include "app/context.h"
 #include "db/database.h"
+#include "gui/app/guiutil.h"
 #include "gui/vouchers/accountchooser.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/gridkeys.h"
+#include "print/qtconvert.h"
 
+using kesh::Q;
 using namespace kesh::vouchers;
 
 namespace {
 
 constexpr int kCodeRole = Qt::UserRole + 1;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // In-place editors: names stop at the 20 places of their field, rates take digits and one
 // decimal point (a typed comma becomes the point) with at most two integer digits, so a
@@ -161,21 +164,15 @@ TConceptosFrm::TConceptosFrm(QWidget* parent, kesh::AppContext& ctx, VoucherSide
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    BtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    layout->addLayout(kesh::gui::OkCancelRow(this, BtnOk, &BtnCancel));
     // Enter belongs to the grid's cells; the set is saved by clicking "Aceptar".
+    BtnOk->setDefault(false);
     BtnOk->setAutoDefault(false);
     BtnCancel->setAutoDefault(false);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    layout->addLayout(buttons);
 
     connect(Grid, &QTableWidget::cellClicked, this, &TConceptosFrm::GridCellClicked);
     kesh::gui::EnterActivatesCells(Grid, [this](int r, int c) { GridCellClicked(r, c); });
     connect(BtnOk, &QPushButton::clicked, this, &TConceptosFrm::BtnOkClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
 }
 
@@ -189,7 +186,7 @@ void TConceptosFrm::FormShow() {
     try {
         set = LoadConceptSet(dsn_, side_);
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.what()));
+        kesh::gui::ShowError(this, Q(e.what()));
     }
     if (QAbstractButton* b = RgModo->button(set.mode)) b->setChecked(true);
     Grid->clearContents();
@@ -206,13 +203,13 @@ void TConceptosFrm::FormShow() {
         const int n = ConceptOfRow(row);
         const Concept& c = set.at(n);
         if (c.name.empty()) continue;
-        Grid->item(row, ColConcepto)->setText(q(c.name));
+        Grid->item(row, ColConcepto)->setText(Q(c.name));
         if (row >= 9) Grid->item(row, ColConcepto)->setFlags(Qt::ItemIsEnabled |
                                                               Qt::ItemIsSelectable |
                                                               Qt::ItemIsEditable);
         if (row >= 3) {
             QTableWidgetItem* rate = Grid->item(row, ColAlicuota);
-            rate->setText(QStringLiteral("  ") + q(FormatRate(c.rate)).rightJustified(5, '0'));
+            rate->setText(QStringLiteral("  ") + Q(FormatRate(c.rate)).rightJustified(5, '0'));
             rate->setFlags(rate->flags() | Qt::ItemIsEditable);
             QTableWidgetItem* flag = Grid->item(row, ColCalculo);
             flag->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -230,8 +227,8 @@ void TConceptosFrm::FormShow() {
 
 void TConceptosFrm::SetRowAccount(int row, const std::string& code, const std::string& name) {
     QTableWidgetItem* it = Grid->item(row, ColCuenta);
-    it->setData(kCodeRole, q(code));
-    const QString shown = q(kesh::gui::AccountDisplayText(code, name));
+    it->setData(kCodeRole, Q(code));
+    const QString shown = Q(kesh::gui::AccountDisplayText(code, name));
     it->setToolTip(shown);
     if (!RowHasName(row)) return;
     // The account text with the "..." button at its right.
@@ -256,11 +253,9 @@ void TConceptosFrm::ChooseAccount(int row) {
     if (!chosen) return;
     std::string name;
     try {
-        name = kesh::db::WithTransaction(dsn_, [&](kesh::db::Transaction& tr) {
-            return tr.queryText("select cuenta from cuentas where cod = ?", {*chosen});
-        });
+        name = kesh::AccountName(dsn_, *chosen);
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.what()));
+        kesh::gui::ShowError(this, Q(e.what()));
         return;
     }
     SetRowAccount(row, *chosen, name);
@@ -291,7 +286,7 @@ std::optional<ConceptSet> TConceptosFrm::GridToSet() {
         if (row >= 3) {
             const auto rate = ParseRate(Grid->item(row, ColAlicuota)->text().toStdString());
             if (!rate) {
-                kesh::gui::ShowNotice(this, QStringLiteral("Alícuota inválida para ") + q(c.name) +
+                kesh::gui::ShowNotice(this, QStringLiteral("Alícuota inválida para ") + Q(c.name) +
                                                 QStringLiteral(": debe ser menor que 100."));
                 return std::nullopt;
             }
@@ -316,11 +311,11 @@ void TConceptosFrm::BtnOkClick() {
     try {
         const std::string problem = SaveConceptSet(dsn_, side_, *set);
         if (!problem.empty()) {
-            kesh::gui::ShowNotice(this, q(problem));
+            kesh::gui::ShowNotice(this, Q(problem));
             return;
         }
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.withContext("al guardar los conceptos de facturación").what()));
+        kesh::gui::ShowError(this, Q(e.withContext("al guardar los conceptos de facturación").what()));
         return;
     }
     accept();

@@ -19,14 +19,12 @@
 #include "gui/vouchers/accountchooser.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/waitcursor.h"
+#include "print/qtconvert.h"
 
 using namespace kesh;
 using namespace kesh::vouchers;
 
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
 
 // A titled group of radio buttons, ids in the order given.
 QButtonGroup* radioGroup(QWidget* parent, QVBoxLayout* into, const QString& title,
@@ -119,7 +117,7 @@ TDlgImporTxtForm::TDlgImporTxtForm(QWidget* parent, AppContext& ctx) : QDialog(p
 
 void TDlgImporTxtForm::BtnOpenClick() {
     const QString f = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Abrir archivo de comprobantes"), q(DataDir(ctx_.appDir)),
+        this, QStringLiteral("Abrir archivo de comprobantes"), Q(DataDir(ctx_.appDir)),
         QStringLiteral("Archivo de comprobantes (*.txt)"));
     if (!f.isEmpty()) LFile->setText(f);
 }
@@ -143,20 +141,20 @@ void TDlgImporTxtForm::SetDefaultParty(const std::string& internalCode) {
         });
     } catch (const db::DbError&) {
     }
-    LCuenta->setText(q(gui::AccountDisplayText(internalCode, name)));
+    LCuenta->setText(Q(gui::AccountDisplayText(internalCode, name)));
 }
 
 std::optional<ImportOptions> TDlgImporTxtForm::Options() {
     ImportOptions o;
-    const std::string d = NormalizeDateText("01/" + s(EdMes->text()));
+    const std::string d = NormalizeDateText("01/" + S(EdMes->text()));
     const auto month = d.empty() ? std::nullopt : Date::parseDisplay(d);
     if (!month) {
-        gui::ShowNotice(this, q(kMsgNoMonth));
+        gui::ShowNotice(this, Q(kMsgNoMonth));
         EdMes->setFocus();
         return std::nullopt;
     }
     o.month = MonthIndex(*month);
-    o.file = s(LFile->text().trimmed());
+    o.file = S(LFile->text().trimmed());
     o.resultFile = DataDir(ctx_.appDir) + "/" + kResultFileName;
     o.side = rgClase->checkedId() == 0 ? VoucherSide::Purchases : VoucherSide::Sales;
     o.origin = rgOrigen->checkedId() == 1 ? ConceptOrigin::Party : ConceptOrigin::Company;
@@ -172,15 +170,15 @@ void TDlgImporTxtForm::BtnOkClick() {
         gui::WaitCursor wait;
         report_ = ImportVouchers(ctx_.companyPath, ctx_.currentEj, *o);
     } catch (const db::DbError& e) {
-        gui::ShowError(this, q(e.withContext("al importar los comprobantes").what()));
+        gui::ShowError(this, Q(e.withContext("al importar los comprobantes").what()));
         return;
     }
     if (!report_.ran) {  // nothing was read: the options can be fixed and the run tried again
-        gui::ShowNotice(this, q(report_.message));
+        gui::ShowNotice(this, Q(report_.message));
         return;
     }
-    gui::ShowNotice(this, q(report_.summary()));
-    if (!report_.message.empty()) gui::ShowNotice(this, q(report_.message));
+    gui::ShowNotice(this, Q(report_.summary()));
+    if (!report_.message.empty()) gui::ShowNotice(this, Q(report_.message));
     accept();
 }
 

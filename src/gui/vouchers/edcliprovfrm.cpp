@@ -23,6 +23,7 @@
 #include "gui/vouchers/accountchooser.h"
 #include "gui/vouchers/tipoperfrm.h"
 #include "gui/widgets/dialogs.h"
+#include "print/qtconvert.h"
 #include "vouchers/cuit.h"
 #include "vouchers/optypes.h"
 
@@ -32,8 +33,6 @@ using namespace kesh::vouchers;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& t) { return t.toStdString(); }
 
 // Captions of the concepts before the company's names replace them.
 const char* const kDefaultCaptions[12] = {
@@ -48,8 +47,7 @@ QLineEdit* field(QWidget* parent, int maxLength) {
 
 std::string accountName(const std::string& dsn, const std::string& code) {
     if (code.empty()) return {};
-    return db::WithTransaction(dsn,
-                               [&](db::Transaction& tr) { return AccountName(tr, code); });
+    return AccountName(dsn, code);
 }
 
 }  // namespace
@@ -77,7 +75,7 @@ TEdCliProvFrm::TEdCliProvFrm(QWidget* parent, AppContext& ctx, int clase, const 
     setWindowTitle(QString(adding_ ? QStringLiteral("Agregar ") : QStringLiteral("Modificar ")) +
                    (provider ? QStringLiteral("Proveedor") : QStringLiteral("Cliente")));
     party_ = NewParty(clase_);
-    party_.code = s(code.trimmed());
+    party_.code = S(code.trimmed());
 
     auto* layout = new QVBoxLayout(this);
     Tabs = new QTabWidget(this);
@@ -90,7 +88,7 @@ TEdCliProvFrm::TEdCliProvFrm(QWidget* parent, AppContext& ctx, int clase, const 
         company_ = LoadConceptSet(ctx_.companyPath,
                                   provider ? VoucherSide::Purchases : VoucherSide::Sales);
     } catch (const db::DbError& e) {
-        gui::ShowError(this, q(e.what()));
+        gui::ShowError(this, Q(e.what()));
     }
     BuildDatos(datos);
     BuildConceptos(conceptos);
@@ -145,7 +143,7 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
     top->addWidget(EdToken, 5, 1);
     top->addWidget(new QLabel(QStringLiteral("Índice ajuste :"), page), 6, 0);
     CbAjuste = new QComboBox(page);
-    for (int i = 0; i <= 4; ++i) CbAjuste->addItem(q(AdjustmentText(i)));
+    for (int i = 0; i <= 4; ++i) CbAjuste->addItem(Q(AdjustmentText(i)));
     top->addWidget(CbAjuste, 6, 1);
     v->addLayout(top);
 
@@ -206,7 +204,7 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
     connect(EdCodigo, &QLineEdit::textEdited, this, &TEdCliProvFrm::EdCodigoChange);
     connect(EdCuit, &QLineEdit::textChanged, this, &TEdCliProvFrm::CuitChange);
     connect(EdCuit, &QLineEdit::editingFinished, this,
-            [this] { EdCuit->setText(q(FormatCuit(s(EdCuit->text().trimmed())))); });
+            [this] { EdCuit->setText(Q(FormatCuit(S(EdCuit->text().trimmed())))); });
     connect(LWeb, &QPushButton::clicked, this, [this] { CbClase->setVisible(!adding_); });
     connect(BtTipoOper, &QPushButton::clicked, this, &TEdCliProvFrm::BtTipoOperClick);
 }
@@ -214,8 +212,8 @@ void TEdCliProvFrm::BuildDatos(QWidget* page) {
 QString TEdCliProvFrm::ConceptCaption(int number) const {
     QString caption = QString::fromUtf8(kDefaultCaptions[number - 1]);
     const Concept& c = company_.at(number);
-    if (number >= 2 && number <= 10 && !c.name.empty()) caption = q(c.name);
-    if (c.rate > 0) caption += QStringLiteral(" (") + q(ShortRate(c.rate)) + QStringLiteral(")");
+    if (number >= 2 && number <= 10 && !c.name.empty()) caption = Q(c.name);
+    if (c.rate > 0) caption += QStringLiteral(" (") + Q(ShortRate(c.rate)) + QStringLiteral(")");
     if (c.group) caption += QStringLiteral("*");
     return caption;
 }
@@ -260,40 +258,40 @@ void TEdCliProvFrm::LoadParty() {
             return kesh::accounts::LoadParty(tr, party_.code);
         });
     } catch (const db::DbError& e) {
-        gui::ShowError(this, q(e.what()));
+        gui::ShowError(this, Q(e.what()));
     }
     if (!p) {
-        gui::ShowNotice(this, QStringLiteral("La cuenta ") + q(ToDisplayCode(party_.code)) +
+        gui::ShowNotice(this, QStringLiteral("La cuenta ") + Q(ToDisplayCode(party_.code)) +
                                   QStringLiteral(" no existe."));
         BtnOk->setEnabled(false);
         return;
     }
     party_ = *p;
-    EdCodigo->setText(q(ToDisplayCode(party_.code)));
+    EdCodigo->setText(Q(ToDisplayCode(party_.code)));
     try {
-        LPath->setText(q(db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
+        LPath->setText(Q(db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
             return AccountPath(tr, party_.code);
         })));
     } catch (const db::DbError&) {
     }
     (party_.imputable ? RbImputable : RbGrupo)->setChecked(true);
-    EdCuenta->setText(q(party_.name));
-    EdToken->setText(q(party_.token));
+    EdCuenta->setText(Q(party_.name));
+    EdToken->setText(Q(party_.token));
     CbAjuste->setCurrentIndex(std::clamp(party_.ajus, 0, 4));
-    const int vat = CbRespIva->findText(q(party_.respiva));
+    const int vat = CbRespIva->findText(Q(party_.respiva));
     if (vat >= 0) CbRespIva->setCurrentIndex(vat);
     else if (!party_.respiva.empty()) {
-        CbRespIva->addItem(q(party_.respiva));  // an older category is kept as it was
+        CbRespIva->addItem(Q(party_.respiva));  // an older category is kept as it was
         CbRespIva->setCurrentIndex(CbRespIva->count() - 1);
     }
-    for (const TextField& f : kTextFields) (this->*f.widget)->setText(q(party_.*f.member));
-    EdCuit->setText(q(party_.doc));
+    for (const TextField& f : kTextFields) (this->*f.widget)->setText(Q(party_.*f.member));
+    EdCuit->setText(Q(party_.doc));
     CbClase->setCurrentIndex(std::clamp(party_.clase, 0, 3));
-    EdPorIB->setText(q(FormatRate(party_.ibRate)));
+    EdPorIB->setText(Q(FormatRate(party_.ibRate)));
     CbCalc->setCurrentIndex(party_.calc >= 0 && party_.calc <= 2 ? party_.calc : 0);
     idtipoper_ = party_.idtipoper;
     try {
-        BtTipoOper->setText(q(OperationTypeDescription(ctx_.companyPath, idtipoper_)));
+        BtTipoOper->setText(Q(OperationTypeDescription(ctx_.companyPath, idtipoper_)));
     } catch (const db::DbError&) {
     }
     for (int n = 1; n <= 12; ++n) ChConcepto[n - 1]->setChecked(party_.conceptAt(n).active);
@@ -322,7 +320,7 @@ void TEdCliProvFrm::SetConceptAccount(int number, const std::string& code) {
         name = accountName(ctx_.companyPath, shown);
     } catch (const db::DbError&) {
     }
-    bt->setText(q(gui::AccountDisplayText(shown, name)) + note);
+    bt->setText(Q(gui::AccountDisplayText(shown, name)) + note);
 }
 
 void TEdCliProvFrm::ConceptAccountClick(int number) {
@@ -339,7 +337,7 @@ void TEdCliProvFrm::BtTipoOperClick() {
     BtTipoOper->setText(text);
 }
 
-void TEdCliProvFrm::CuitChange() { LCuitOk->setVisible(CuitIsValid(s(EdCuit->text()))); }
+void TEdCliProvFrm::CuitChange() { LCuitOk->setVisible(CuitIsValid(S(EdCuit->text()))); }
 
 bool TEdCliProvFrm::eventFilter(QObject* watched, QEvent* event) {
     // Typing a new code: digits and "." under the chart's rules; other printable keys dropped.
@@ -348,8 +346,8 @@ bool TEdCliProvFrm::eventFilter(QObject* watched, QEvent* event) {
         const QString t = key->text();
         if (t.size() == 1 && t.at(0).isPrint()) {
             const char c = t.at(0).toLatin1();
-            const std::string text = s(EdCodigo->text());
-            if (!CodeKeyAccepted(c, text, s(LPath->text()), 0)) return true;
+            const std::string text = S(EdCodigo->text());
+            if (!CodeKeyAccepted(c, text, S(LPath->text()), 0)) return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -361,7 +359,7 @@ void TEdCliProvFrm::EdCodigoChange() {
     while (!text.isEmpty() && (text.at(0) == QLatin1Char('.') || text.at(0) == QLatin1Char('0')))
         text.remove(0, 1);
     if (text != EdCodigo->text()) EdCodigo->setText(text);
-    const std::string code = WithoutTrailingDot(s(text));
+    const std::string code = WithoutTrailingDot(S(text));
     BtnOk->setEnabled(!code.empty());
     if (code.empty()) {
         LPath->clear();
@@ -372,29 +370,29 @@ void TEdCliProvFrm::EdCodigoChange() {
     (kind.imputable ? RbImputable : RbGrupo)->setChecked(true);
     try {
         db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            LPath->setText(q(AccountPath(tr, code)));
+            LPath->setText(Q(AccountPath(tr, code)));
             const std::string verdict = ValidateNewAccount(tr, code, RbImputable->isChecked());
-            LValid->setText(q(verdict));
+            LValid->setText(Q(verdict));
             LValid->setStyleSheet(verdict == kValidationOk ? QStringLiteral("color: blue")
                                                            : QStringLiteral("color: red"));
         });
     } catch (const db::DbError& e) {
-        LValid->setText(q(e.what()));
+        LValid->setText(Q(e.what()));
     }
 }
 
 std::optional<Party> TEdCliProvFrm::FieldsToParty() {
     Party p = party_;
-    if (adding_) p.code = WithoutTrailingDot(s(EdCodigo->text().trimmed()));
+    if (adding_) p.code = WithoutTrailingDot(S(EdCodigo->text().trimmed()));
     p.clase = adding_ ? clase_ : CbClase->currentIndex();
     p.imputable = RbImputable->isChecked();
-    p.name = s(EdCuenta->text());
-    p.token = s(EdToken->text());
+    p.name = S(EdCuenta->text());
+    p.token = S(EdToken->text());
     p.ajus = CbAjuste->currentIndex();
-    p.respiva = s(CbRespIva->currentText());
-    for (const TextField& f : kTextFields) p.*f.member = s((this->*f.widget)->text());
-    p.doc = s(EdCuit->text().trimmed());
-    const auto rate = ParseRate(s(EdPorIB->text()));
+    p.respiva = S(CbRespIva->currentText());
+    for (const TextField& f : kTextFields) p.*f.member = S((this->*f.widget)->text());
+    p.doc = S(EdCuit->text().trimmed());
+    const auto rate = ParseRate(S(EdPorIB->text()));
     if (!rate) {
         gui::ShowNotice(this, QStringLiteral(
                                   "La alícuota de Ingresos Brutos debe estar entre 0 y 99.99 %."));
@@ -425,11 +423,11 @@ void TEdCliProvFrm::BtnOkClick() {
             return adding_ ? CreateParty(tr, *p) : ChangeParty(tr, *p);
         });
     } catch (const db::DbError& e) {
-        gui::ShowError(this, q(e.withContext("al guardar la cuenta").what()));
+        gui::ShowError(this, Q(e.withContext("al guardar la cuenta").what()));
         return;
     }
     if (!problem.empty()) {
-        gui::ShowNotice(this, q(problem));
+        gui::ShowNotice(this, Q(problem));
         return;
     }
     party_ = *p;

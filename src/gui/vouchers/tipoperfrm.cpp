@@ -13,14 +13,13 @@
 #include <QVBoxLayout>
 
 #include "db/database.h"
+#include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
+#include "print/qtconvert.h"
 #include "vouchers/optypes.h"
 
+using kesh::Q;
 using namespace kesh::vouchers;
-
-namespace {
-QString q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosing)
     : QDialog(parent), dsn_(std::move(dsn)), tip_(tip == 'V' ? 'V' : 'C'), choosing_(choosing) {
@@ -65,15 +64,10 @@ TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosi
     side->addStretch();
     body->addLayout(side);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    BtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    layout->addLayout(kesh::gui::OkCancelRow(this, BtnOk, &BtnCancel));
+    // Enter belongs to the grid and the editing panel, not to "Aceptar".
+    BtnOk->setDefault(false);
     BtnOk->setAutoDefault(false);
-    BtnCancel->setAutoDefault(false);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    layout->addLayout(buttons);
 
     // The editing panel floats over the grid.
     PnEdicion = new QFrame(this);
@@ -105,7 +99,6 @@ TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosi
     connect(BtEdCancelar, &QPushButton::clicked, this, &TTipOperFrm::BtEdCancelarClick);
     connect(RbVentas, &QRadioButton::toggled, this, &TTipOperFrm::SideChanged);
     connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this] {
         if (choosing_) accept();
     });
@@ -151,14 +144,14 @@ void TTipOperFrm::LoadList(int keepId) {
         list = kesh::db::WithTransaction(
             dsn_, [&](kesh::db::Transaction& tr) { return ListOperationTypes(tr, tip_); });
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.what()));
+        kesh::gui::ShowError(this, Q(e.what()));
     }
     Grid->setRowCount(int(list.size()));
     for (int row = 0; row < int(list.size()); ++row) {
         const OperationType& t = list[std::size_t(row)];
         Grid->setItem(row, 0, new QTableWidgetItem(QString::number(t.id)));
         Grid->setItem(row, 1, new QTableWidgetItem(QString(QChar(t.tip))));
-        Grid->setItem(row, 2, new QTableWidgetItem(q(t.descrip)));
+        Grid->setItem(row, 2, new QTableWidgetItem(Q(t.descrip)));
     }
     if (!list.empty()) {
         Grid->setCurrentCell(std::clamp(oldRow, 0, int(list.size()) - 1), 2);
@@ -210,10 +203,10 @@ void TTipOperFrm::BtEdAceptarClick() {
                            : ChangeOperationType(tr, keep, text);
         });
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.what()));
+        kesh::gui::ShowError(this, Q(e.what()));
     }
     if (!problem.empty()) {
-        kesh::gui::ShowNotice(this, q(problem));
+        kesh::gui::ShowNotice(this, Q(problem));
         return;  // the panel stays open with what was typed
     }
     PnEdicion->hide();
@@ -242,9 +235,9 @@ void TTipOperFrm::BtBorrarClick() {
             return;
         const std::string problem = kesh::db::WithTransaction(
             dsn_, [&](kesh::db::Transaction& tr) { return DeleteOperationType(tr, id); });
-        if (!problem.empty()) kesh::gui::ShowNotice(this, q(problem));
+        if (!problem.empty()) kesh::gui::ShowNotice(this, Q(problem));
     } catch (const kesh::db::DbError& e) {
-        kesh::gui::ShowError(this, q(e.what()));
+        kesh::gui::ShowError(this, Q(e.what()));
     }
     LoadList(0);
 }

@@ -10,6 +10,7 @@
 
 #include "app/context.h"
 #include "app/maintenance.h"
+#include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/yearend/choosers.h"
 #include "gui/widgets/waitcursor.h"
@@ -30,19 +31,16 @@ TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string scriptD
         this);
     text->setWordWrap(true);
     LProgreso = new QLabel(this);
-    BtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    BtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, BtnOk, &BtnCancel);
+    // A long run over every company: Enter in the window does not start it.
+    BtnOk->setDefault(false);
+    BtnCancel->setAutoDefault(true);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(text);
     lay->addWidget(LProgreso);
     lay->addLayout(buttons);
     resize(460, 170);
     connect(BtnOk, &QPushButton::clicked, this, &TActualizarBasesFrm::BtnOkClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TActualizarBasesFrm::BtnOkClick() {

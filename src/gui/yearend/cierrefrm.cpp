@@ -12,21 +12,18 @@
 
 #include "db/database.h"
 #include "gui/accounts/accountpicker.h"
+#include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
+#include "print/qtconvert.h"
 
 namespace kesh::gui {
 namespace {
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QDate toQDate(Date d) { return d.isZero() ? QDate() : QDate(d.year(), d.month(), d.day()); }
-Date fromQDate(const QDate& d) { return d.isValid() ? Date::fromYmd(d.year(), d.month(), d.day()) : Date(); }
 
 QDateEdit* dateEdit(QWidget* parent, Date d) {
     auto* e = new QDateEdit(parent);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     e->setCalendarPopup(true);
-    e->setDate(toQDate(d));
+    e->setDate(ToQDate(d));
     return e;
 }
 
@@ -101,20 +98,12 @@ TCierreFrm::TCierreFrm(AppContext& ctx, std::function<void()> reopenCompany, QWi
         cierreLay->addRow(ChBorrarCierre);
     }
 
-    BtnOk = new QPushButton(QStringLiteral("Aceptar"), this);
-    BtnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    BtnOk->setDefault(true);
-    BtnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, BtnOk, &BtnCancel);
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(refun);
     lay->addWidget(cierre);
     lay->addLayout(buttons);
     connect(BtnOk, &QPushButton::clicked, this, &TCierreFrm::BtnOkClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TCierreFrm::ChRefunClick() {
@@ -133,10 +122,10 @@ void TCierreFrm::ChCierreClick() {
 void TCierreFrm::showAccounts() {
     if (!LCodGP) return;
     try {
-        LCodGP->setText(q(entries::AccountLabel(ctx_.companyPath, codGP_)));
-        LCodResul->setText(q(entries::AccountLabel(ctx_.companyPath, codResul_)));
+        LCodGP->setText(Q(entries::AccountLabel(ctx_.companyPath, codGP_)));
+        LCodResul->setText(Q(entries::AccountLabel(ctx_.companyPath, codResul_)));
     } catch (const db::DbError& e) {
-        ShowError(this, q(e.what()));
+        ShowError(this, Q(e.what()));
     }
 }
 
@@ -152,7 +141,7 @@ void TCierreFrm::LCodResulClick() {
 
 std::string TCierreFrm::defaultPicker(int imp) {
     const std::string start = imp == 0 ? codGP_ : codResul_;
-    const std::string code = PickAccount(this, ctx_, q(start), imp == 1).toStdString();
+    const std::string code = PickAccount(this, ctx_, Q(start), imp == 1).toStdString();
     if (code.empty() || imp == 1) return code;
     // The browser offers every account; the results group must be a group account.
     try {
@@ -161,7 +150,7 @@ std::string TCierreFrm::defaultPicker(int imp) {
             return {};
         }
     } catch (const db::DbError& e) {
-        ShowError(this, q(e.what()));
+        ShowError(this, Q(e.what()));
         return {};
     }
     return code;
@@ -173,18 +162,18 @@ void TCierreFrm::BtnOkClick() {
     try {
         SaveSettings(KeshIniPath(ctx_.appDir), ctx_.settings);
     } catch (const std::exception& e) {
-        ShowError(this, q(e.what()));
+        ShowError(this, Q(e.what()));
     }
 
     entries::ClosingRequest rq;
     rq.generateRefun = ChRefun && ChRefun->isChecked();
     if (rq.generateRefun) {
-        rq.refunDate = fromQDate(EdFechaRefun->date());
+        rq.refunDate = FromQDate(EdFechaRefun->date());
         rq.codGP = codGP_;
         rq.codResul = codResul_;
     }
     rq.generateCierre = ChCierre && ChCierre->isChecked();
-    if (rq.generateCierre) rq.cierreDate = fromQDate(EdFechaCierre->date());
+    if (rq.generateCierre) rq.cierreDate = FromQDate(EdFechaCierre->date());
     rq.deleteRefun = ChBorrarRefun && ChBorrarRefun->isChecked();
     rq.deleteCierre = ChBorrarCierre && ChBorrarCierre->isChecked();
 
@@ -193,13 +182,13 @@ void TCierreFrm::BtnOkClick() {
         out = entries::RunClosing(ctx_.companyPath, ctx_.currentEj.id, rq);
     } catch (const db::DbError& e) {
         // Nothing was written: the transaction was rolled back. The dialog stays open.
-        ShowError(this, q(e.withContext("al generar los asientos de cierre").what()));
+        ShowError(this, Q(e.withContext("al generar los asientos de cierre").what()));
         return;
     }
     accept();
     if (out.anything()) {
         if (reopenCompany_) reopenCompany_();
-        ShowNotice(parentWidget(), q(out.text()));
+        ShowNotice(parentWidget(), Q(out.text()));
     }
 }
 

@@ -11,11 +11,11 @@
 #include "gui/widgets/dialogs.h"
 #include "gui/yearend/choosers.h"
 #include "gui/widgets/waitcursor.h"
+#include "print/qtconvert.h"
 
 namespace kesh::gui {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 bool samePath(const std::string& a, const std::string& b) {
     std::error_code ec;
@@ -26,24 +26,24 @@ bool samePath(const std::string& a, const std::string& b) {
 
 void CrearRespaldo(QWidget* parent, const AppContext& ctx) {
     const QString folder =
-        ChooseFolder(parent, QStringLiteral("Seleccione una carpeta donde copiar el respaldo"), q(DataDir(ctx.appDir)));
+        ChooseFolder(parent, QStringLiteral("Seleccione una carpeta donde copiar el respaldo"), Q(DataDir(ctx.appDir)));
     if (folder.isEmpty()) return;
     std::string archive;
     try {
         WaitCursor busy;
         archive = CreateBackup(ctx.companyPath, folder.toStdString(), Clock::today());
     } catch (const BackupError& e) {
-        ShowError(parent, q(e.what()));
+        ShowError(parent, Q(e.what()));
         return;
     } catch (const std::exception& e) {
-        ShowError(parent, QStringLiteral("No se pudo crear el respaldo: ") + q(e.what()));
+        ShowError(parent, QStringLiteral("No se pudo crear el respaldo: ") + Q(e.what()));
         return;
     }
-    ShowNotice(parent, QStringLiteral("Se ha creado el archivo de respaldo:\n") + q(archive));
+    ShowNotice(parent, QStringLiteral("Se ha creado el archivo de respaldo:\n") + Q(archive));
 }
 
 void RecuperarRespaldo(QWidget* parent, const AppContext& ctx) {
-    const QString zip = ChooseZipFile(parent, q(DataDir(ctx.appDir)));
+    const QString zip = ChooseZipFile(parent, Q(DataDir(ctx.appDir)));
     if (zip.isEmpty()) return;
     try {
         if (ReadArchive(zip.toStdString()).entryCount == 0) {
@@ -52,7 +52,7 @@ void RecuperarRespaldo(QWidget* parent, const AppContext& ctx) {
         }
         const QString folder = ChooseFolder(
             parent, QStringLiteral("Seleccione una carpeta donde copiar la empresa recuperada"),
-            q(DataDir(ctx.appDir)));
+            Q(DataDir(ctx.appDir)));
         if (folder.isEmpty()) return;
 
         RestoreResult r;
@@ -66,12 +66,12 @@ void RecuperarRespaldo(QWidget* parent, const AppContext& ctx) {
                 // Replacing the file under the open company would pull it from under the
                 // program's connections.
                 if (samePath(f, ctx.companyPath)) {
-                    ShowError(parent, QStringLiteral("La empresa ") + q(f) +
+                    ShowError(parent, QStringLiteral("La empresa ") + Q(f) +
                                           QStringLiteral(" está abierta y no se puede reemplazar. "
                                                          "Recupere el respaldo en otra carpeta."));
                     return;
                 }
-                names << q(f);
+                names << Q(f);
             }
             if (!AskYesNo(parent, QStringLiteral("Ya existe:\n") + names.join(QStringLiteral("\n")) +
                                       QStringLiteral("\n¿Desea reemplazarla por la del respaldo?")))
@@ -80,10 +80,10 @@ void RecuperarRespaldo(QWidget* parent, const AppContext& ctx) {
             r = RestoreBackup(zip.toStdString(), folder.toStdString(), true);
         }
     } catch (const BackupError& e) {
-        ShowError(parent, q(e.what()));
+        ShowError(parent, Q(e.what()));
         return;
     } catch (const std::exception& e) {
-        ShowError(parent, QStringLiteral("No se pudo recuperar el respaldo: ") + q(e.what()));
+        ShowError(parent, QStringLiteral("No se pudo recuperar el respaldo: ") + Q(e.what()));
         return;
     }
     ShowNotice(parent, QStringLiteral("Respaldo recuperado."));

@@ -1,5 +1,6 @@
 // keshcli report: any accounting report of a company to PDF (same layout as the screen) or
 // to CSV (the report's rows), without a display.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,7 +9,10 @@
 #include "app/context.h"
 #include "app/settings.h"
 #include "command.h"
+#include "db/company.h"
 #include "db/database.h"
+#include "db/fiscalyears.h"
+#include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportsettings.h"
 
@@ -41,42 +45,19 @@ std::string Code(const std::string& text) { return ToInternalCode(text); }
 
 // The company record and fiscal year as the main window would hold them.
 void LoadCompany(db::Transaction& tr, AppContext& ctx, const std::string& yearArg) {
-    db::Statement s = tr.prepare(
-        "select nombre, domicilio, ciudad, codpostal, cuit, ingbrut, logo from empresa");
-    s.open();
-    if (s.next()) {
-        ctx.companyData.nombre = s.getText("NOMBRE");
-        ctx.companyData.domicilio = s.getText("DOMICILIO");
-        ctx.companyData.ciudad = s.getText("CIUDAD");
-        ctx.companyData.codpostal = s.getText("CODPOSTAL");
-        ctx.companyData.cuit = s.getText("CUIT");
-        ctx.companyData.ingbrut = s.getText("INGBRUT");
-        ctx.companyData.logo = s.getText("LOGO");
-    }
+    ctx.companyData = db::ReadCompanyRecord(tr).data;
     // The year given by id or description, else the latest one.
-    db::Statement y = tr.prepare(
-        "select id, descrip, fech1, fech2, activ, idrefun, idcierre from ejerc "
-        "order by fech1 desc, id desc");
-    y.open();
-    bool found = false;
-    while (y.next()) {
-        const std::string id = std::to_string(y.getInt("ID"));
-        const std::string descrip = y.getText("DESCRIP");
-        if (!yearArg.empty() && yearArg != id && yearArg != descrip) continue;
-        ctx.currentEj.id = static_cast<int>(y.getInt("ID"));
-        ctx.currentEj.descrip = descrip;
-        ctx.currentEj.fech1 = y.getDate("FECH1");
-        ctx.currentEj.fech2 = y.getDate("FECH2");
-        const std::string activ = y.getText("ACTIV");
-        ctx.currentEj.activ = activ.empty() ? '-' : activ[0];
-        ctx.currentEj.idrefun = static_cast<int>(y.getInt("IDREFUN"));
-        ctx.currentEj.idcierre = static_cast<int>(y.getInt("IDCIERRE"));
-        found = true;
-        break;
+    std::vector<FiscalYear> years = db::LoadFiscalYears(tr);
+    std::sort(years.begin(), years.end(), [](const FiscalYear& a, const FiscalYear& b) {
+        return a.fech1 != b.fech1 ? b.fech1 < a.fech1 : b.id < a.id;
+    });
+    for (const FiscalYear& y : years) {
+        if (!yearArg.empty() && yearArg != std::to_string(y.id) && yearArg != y.descrip) continue;
+        ctx.currentEj = y;
+        return;
     }
-    if (!found)
-        throw std::runtime_error(yearArg.empty() ? "La empresa no tiene ejercicios."
-                                                 : "No existe el ejercicio " + yearArg + ".");
+    throw std::runtime_error(yearArg.empty() ? "La empresa no tiene ejercicios."
+                                             : "No existe el ejercicio " + yearArg + ".");
 }
 
 int RunReport(const std::vector<std::string>& argv) {
@@ -86,11 +67,10 @@ int RunReport(const std::vector<std::string>& argv) {
     if (a.positional.size() != 2) throw UsageError("faltan la empresa y el informe");
     const std::string dsn = a.positional[0];
     const std::string key = a.positional[1];
-    if (!reports::IsAccountingReportKey(key)) {
-        std::string keys;
-        for (const char* k : reports::kReportKeys) keys += std::string(" ") + k;
-        throw UsageError("informe desconocido: " + key + " (informes:" + keys + ")");
-    }
+    const reports::ReportDescriptor* report = reports::FindReport(key);
+    if (!report)
+        throw UsageError("informe desconocido: " + key + " (informes: " + reports::ReportKeyList() +
+                         ")");
     if (!a.has("pdf") && !a.has("csv")) throw UsageError("indique --pdf y/o --csv");
 #ifndef KESH_HAVE_PRINT
     if (a.has("pdf")) throw UsageError("esta compilación no incluye la salida PDF (sin Qt)");
@@ -131,7 +111,7 @@ int RunReport(const std::vector<std::string>& argv) {
         throw UsageError("Debe introducir el mes a informar.");
 
     std::string subtitle = a.get("subtitulo");
-    std::string title = a.get("titulo", reports::ReportTitle(key));
+    std::string title = a.get("titulo", std::string(report->title));
     reports::PrepareReportData(dsn, key);
     // CSV reads every row; a PDF alone reads them while its pages are written.
     std::optional<reports::ReportRows> rows;
@@ -146,16 +126,17 @@ int RunReport(const std::vector<std::string>& argv) {
         const auto [lo, hi] = reports::ChartCodeRange(tr);
         r.fromCode = a.has("cuenta-desde") ? Code(a.get("cuenta-desde")) : lo;
         r.toCode = a.has("cuenta-hasta") ? Code(a.get("cuenta-hasta")) : hi;
-        p.analysisCode = a.has("cuenta") ? Code(a.get("cuenta")) : reports::FirstImputableAccount(tr);
-        if (key == "AnalisisDeCuenta") {
-            if (!a.has("titulo")) title = reports::AnalysisTitle(p.analysisDaily, p.analysisMonth);
-            if (!a.has("subtitulo"))
-                subtitle = reports::AnalysisSubtitle(p.analysisCode,
-                                                     reports::AccountName(tr, p.analysisCode),
-                                                     ctx.currentEj.descrip);
-        }
-        if (a.has("csv")) rows = reports::GatherReport(tr, key, ctx, p);
     });
+    if (a.has("cuenta")) p.analysisCode = Code(a.get("cuenta"));
+    if (report->startTexts) {
+        const reports::StartTexts t = report->startTexts(dsn, ctx, p);
+        if (!a.has("titulo")) title = t.title;
+        if (!a.has("subtitulo")) subtitle = t.subtitle;
+    }
+    if (a.has("csv")) {
+        rows = db::WithTransaction(
+            dsn, [&](db::Transaction& tr) { return reports::GatherReport(tr, key, ctx, p); });
+    }
 
     if (a.has("csv")) {
         std::ofstream out(a.get("csv"), std::ios::binary);
@@ -195,8 +176,7 @@ const bool registered = RegisterCommand(
      "[--hojas-separadas] [--totales-mes] [--inicio dd/mm/aaaa] [--desde-nivel n] "
      "[--hasta-nivel n] [--niveles 11111] [--solo-movimientos] [--clases GPC] [--cuenta cód] "
      "[--diario --mes dd/mm/aaaa] [--asiento id] [--pdf salida.pdf] [--csv salida.csv]",
-     "Informe contable (Diario, ASRESUMEN, Mayor, SumasySaldos, Balance, PlandeCuentas, "
-     "AnalisisDeCuenta) a PDF o CSV",
+     "Informe contable (" + reports::ReportKeyList(", ") + ") a PDF o CSV",
      RunReport});
 
 } // namespace

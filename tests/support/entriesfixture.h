@@ -52,7 +52,7 @@ struct EntriesCompany {
         return ctx;
     }
 
-    // A balanced two-line generic entry through path A.
+    // A balanced two-line generic entry through SaveGridEntry.
     entries::SaveResult Add(const FiscalYear& year, Date fecha, const std::string& descrip,
                             Amount amount = Amount::fromUnits(100)) {
         entries::GridEntry e;

@@ -1,0 +1,103 @@
+#include "reports/reportcatalog.h"
+
+#include <stdexcept>
+
+#include "accounts/lookups.h"
+
+namespace kesh::reports {
+
+namespace {
+
+// The account analysis opens on the first imputable account of the chart, by month, unless
+// the caller chose an account already (keshcli --cuenta).
+StartTexts AnalysisStartTexts(const std::string& dsn, const AppContext& c, ReportParams& p) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) {
+        if (p.analysisCode.empty()) p.analysisCode = FirstImputableAccount(tr);
+        return StartTexts{AnalysisTitle(p.analysisDaily, p.analysisMonth),
+                          AnalysisSubtitle(p.analysisCode, AccountName(tr, p.analysisCode),
+                                           c.currentEj.descrip)};
+    });
+}
+
+std::vector<ReportDescriptor> MakeTable() {
+    return {
+        {.key = "PlandeCuentas",
+         .caption = "Informe: PLAN DE CUENTAS",
+         .title = "PLAN DE CUENTAS",
+         .fileName = "Cuentas",
+         .sheetTitle = "Informe: PLAN DE CUENTAS",
+         .source = SourceOf(PlanOptionsOf, FetchPlan, StreamPlan)},
+        {.key = "Balance",
+         .caption = "Informe: BALANCE",
+         .title = "BALANCE",
+         .fileName = "Balance",
+         .sheetTitle = "Informe: BALANCE",
+         .foldsMonthlySums = true,
+         .source = SourceOf(BalanceOptionsOf, FetchBalanceWithSums, StreamBalanceWithSums)},
+        {.key = "Diario",
+         .caption = "Informe: LIBRO DIARIO",
+         .title = "LIBRO DIARIO",
+         .fileName = "Diario",
+         .sheetTitle = "Informe: LIBRO DIARIO",
+         .renumbersJournal = true,
+         .source = SourceOf(JournalOptionsOf, FetchJournal, StreamJournal)},
+        {.key = "ASRESUMEN",
+         .caption = "Informe: DIARIO RESUMIDO",
+         .title = "DIARIO RESUMIDO",
+         .fileName = "Diario Resumido",
+         .sheetTitle = "Informe: ASIENTO RESUMEN",
+         .renumbersJournal = true,
+         .source = SourceOf(SummaryOptionsOf, FetchSummary, StreamSummary)},
+        {.key = "Mayor",
+         .caption = "Informe: LIBRO MAYOR",
+         .title = "LIBRO MAYOR",
+         .fileName = "Mayor",
+         .sheetTitle = "Informe: LIBRO MAYOR",
+         .foldsMonthlySums = true,
+         .source = SourceOf(LedgerOptionsOf, FetchLedger, StreamLedger)},
+        {.key = "SumasySaldos",
+         .caption = "Informe: SUMAS Y SALDOS",
+         .title = "SUMAS Y SALDOS",
+         .fileName = "Sumas y Saldos",
+         .sheetTitle = "Informe: SUMAS Y SALDOS",
+         .foldsMonthlySums = true,
+         .source = SourceOf(TrialOptionsOf, FetchTrial, StreamTrial)},
+        // Its sheet starts with the report's own title (monthly or daily), hence no
+        // sheetTitle.
+        {.key = "AnalisisDeCuenta",
+         .caption = "Informe: ANALISIS DE CUENTA",
+         .title = "ANALISIS DE CUENTA - INFORME MENSUAL",
+         .fileName = "Analisis de Cuenta",
+         .startTexts = AnalysisStartTexts,
+         .source = SourceOf(AnalysisOptionsOf, FetchAnalysis, StreamAnalysis)},
+    };
+}
+
+} // namespace
+
+const std::vector<ReportDescriptor>& AllReports() {
+    static const std::vector<ReportDescriptor> table = MakeTable();
+    return table;
+}
+
+const ReportDescriptor* FindReport(std::string_view key) {
+    for (const ReportDescriptor& d : AllReports())
+        if (d.key == key) return &d;
+    return nullptr;
+}
+
+const ReportDescriptor& ReportOf(std::string_view key) {
+    if (const ReportDescriptor* d = FindReport(key)) return *d;
+    throw std::invalid_argument("Informe desconocido: " + std::string(key));
+}
+
+std::string ReportKeyList(std::string_view separator) {
+    std::string keys;
+    for (const ReportDescriptor& d : AllReports()) {
+        if (!keys.empty()) keys += separator;
+        keys += d.key;
+    }
+    return keys;
+}
+
+} // namespace kesh::reports

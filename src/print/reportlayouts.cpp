@@ -1,0 +1,66 @@
+#include "print/reportlayouts.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kesh::print {
+
+namespace {
+
+using namespace reports;
+
+// The rows of a report, when they are of the type its layout reads.
+template <class Row>
+Rows<Row> Take(std::string_view key, ReportStream& rows) {
+    if (auto* r = std::get_if<Rows<Row>>(&rows)) return std::move(*r);
+    throw std::invalid_argument("Informe sin diseño: " + std::string(key));
+}
+
+constexpr ReportLayout kReportLayouts[] = {
+    {"PlandeCuentas",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
+         return PlanLayout(std::move(ctx), Take<AccountRow>(key, rows));
+     }},
+    {"Balance",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         const ReportRange& r = app.reportRange;
+         return BalanceLayout(std::move(ctx), Take<AccountRow>(key, rows), r.fromDate, r.toDate);
+     }},
+    {"Diario",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         return JournalLayout(std::move(ctx), Take<JournalRow>(key, rows),
+                              app.settings.DSumasIguales);
+     }},
+    {"ASRESUMEN",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         return JournalLayout(std::move(ctx), Take<JournalRow>(key, rows),
+                              app.settings.DSumasIguales);
+     }},
+    {"Mayor",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         const Settings& s = app.settings;
+         return LedgerLayout(std::move(ctx), Take<LedgerRow>(key, rows), s.Marrastrasaldos,
+                             s.Mhojasseparadas);
+     }},
+    {"SumasySaldos",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         const ReportRange& r = app.reportRange;
+         return TrialLayout(std::move(ctx), Take<TrialRow>(key, rows), r.fromDate, r.toDate);
+     }},
+    {"AnalisisDeCuenta",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
+         return AnalysisLayout(std::move(ctx), Take<AnalysisRow>(key, rows));
+     }},
+};
+
+} // namespace
+
+std::span<const ReportLayout> AllReportLayouts() { return kReportLayouts; }
+
+const ReportLayout* FindReportLayout(std::string_view key) {
+    for (const ReportLayout& l : kReportLayouts)
+        if (l.key == key) return &l;
+    return nullptr;
+}
+
+} // namespace kesh::print
