@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include "accounts/balance.h"
 #include "entries/browse.h"
 #include "test_entries_support.h"
 
@@ -191,6 +192,9 @@ TEST(BulkDeletion, RemovesTheRangeWithLinesAndVoucherData) {
     EXPECT_EQ(co.Int("select count(*) from asientos where idej = ?", {co.ej.id}), 0);
     EXPECT_EQ(co.Int("select count(*) from pases where idej = ?", {co.ej.id}), 0);
     EXPECT_EQ(co.Int("select count(*) from pases where idasi = ?", {old}), 2);
+    // The stored final balances lost the deleted lines with them.
+    EXPECT_EQ(co.Int("select count(*) from balance where idej = ?", {co.ej.id}), 0);
+    EXPECT_EQ(RecalculateBalances(co.dsn), 0);
 }
 
 TEST(EntryBrowser, FiltersAndSearchTexts) {

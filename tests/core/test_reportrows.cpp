@@ -270,15 +270,33 @@ TEST_F(ReportRows, DateSpanOfTheDataAndChartBounds) {
         y.id = fx_->year2025;
         y.fech1 = D(2025, 1, 1);
         y.fech2 = D(2025, 12, 31);
-        DateSpan s = DataDateSpan(tr, y, false);
+        DateSpan s = DataDateSpan(tr, y);
         EXPECT_EQ(s.from, D(2025, 1, 1));
         EXPECT_EQ(s.to, D(2025, 2, 28));
         FiscalYear empty;
         empty.id = 999;
         empty.fech1 = D(2030, 1, 1);
         empty.fech2 = D(2030, 12, 31);
-        EXPECT_EQ(DataDateSpan(tr, empty, false).to, D(2030, 12, 31));
+        // The fixture ticks 2025: while a year is ticked "Sin límite de fecha" spans the
+        // ticked years' lines, whichever year is current.
+        EXPECT_EQ(DataDateSpan(tr, empty).from, D(2025, 1, 1));
+        EXPECT_EQ(DataDateSpan(tr, empty).to, D(2025, 2, 28));
+        // With none ticked, the current year alone: its own dates when it has no lines.
+        tr.execute("update ejerc set activ = '-' where id = ?", {fx_->year2025});
+        EXPECT_EQ(DataDateSpan(tr, empty).to, D(2030, 12, 31));
+        EXPECT_EQ(DataDateSpan(tr, y).to, D(2025, 2, 28));
+        tr.execute("update ejerc set activ = '+' where id = ?", {fx_->year2025});
         EXPECT_EQ(ChartCodeRange(tr), std::make_pair(std::string("0001"), std::string("00030002")));
+        // An empty end of the range reaches that end of the chart; a chosen one stays.
+        ReportRange r;
+        CompleteAccountRange(tr, r);
+        EXPECT_EQ(r.fromCode, "0001");
+        EXPECT_EQ(r.toCode, "00030002");
+        r.fromCode = "0002";
+        r.toCode.clear();
+        CompleteAccountRange(tr, r);
+        EXPECT_EQ(r.fromCode, "0002");
+        EXPECT_EQ(r.toCode, "00030002");
         EXPECT_EQ(FirstImputableAccount(tr), "00010001");
     });
 }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "accounts/balance.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
 
@@ -461,7 +462,8 @@ std::string CheckChangeable(const FiscalYear& ej, int64_t id) {
 
 // ---------------------------------------------------------------- delete, mark
 
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from) {
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel) {
+    if (!MayDelete(userLevel)) return kMsgNotAuthorized;
     if (from == DeleteFrom::Browser && ej.closed()) return kMsgClosedYearDelete;
     if (from == DeleteFrom::Ledger && ej.idcierre != 0) return kMsgLedgerClosed;
     return {};
@@ -581,7 +583,10 @@ int BulkDelete(const std::string& dsn, int year, const std::optional<DateRange>&
             tr.execute(std::string("update ejerc set ") + col + " = 0 where id = ? and " + col +
                            " in (select id from asientos where " + where + ")",
                        withYear);
-        return int(tr.execute(std::string("delete from asientos where ") + where, params));
+        const int deleted = int(tr.execute(std::string("delete from asientos where ") + where, params));
+        // The stored final balances lose what was deleted in the same transaction.
+        if (deleted > 0) RecalculateBalances(tr);
+        return deleted;
     });
 }
 

@@ -216,8 +216,9 @@ std::string CheckChangeable(const FiscalYear& ej, int64_t id);
 
 enum class DeleteFrom { Browser, Ledger };
 
-// The refusal before the confirmation ("" when the entry may be deleted).
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from);
+// The refusal before the confirmation ("" when the entry may be deleted). Every way of deleting
+// an entry asks here first, so the operator's level is checked the same everywhere.
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel);
 // "¿Quiere borrar el asiento [12] Compra de insumos?"
 std::string DeleteQuestion(int num, const std::string& descrip);
 // Deletes the lines, the voucher data (auxasi, or AuxFacAlu for a school invoice) and the

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/fiscalyears.h"
+
 namespace kesh::reports {
 
 namespace {
@@ -297,23 +299,21 @@ std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr) {
          {}});
 }
 
-DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears) {
-    Statement s = tr.prepare(
-        tickedYears ? "select max(p.fecha) hasta, min(p.fecha) desde from pases p, ejerc e "
-                      "where p.idej = e.id and e.activ = '+'"
-                    : "select max(fecha) hasta, min(fecha) desde from pases where idej = ?");
-    s.open(tickedYears ? db::Params{} : db::Params{year.id});
-    DateSpan span{year.fech1, year.fech2};
-    if (s.next()) {
-        Date from = s.getDate("DESDE"), to = s.getDate("HASTA");
-        if (from.serial() > 0 && to.serial() > 0) span = {from, to};
-    }
-    return span;
+DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year) {
+    const auto [from, to] = db::LinesPeriod(tr, year);
+    return {from, to};
 }
 
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
     return {tr.queryText("select min(cod) from cuentas"),
             tr.queryText("select max(cod) from cuentas")};
+}
+
+void CompleteAccountRange(db::Transaction& tr, ReportRange& range) {
+    if (!range.fromCode.empty() && !range.toCode.empty()) return;
+    const auto [lo, hi] = ChartCodeRange(tr);
+    if (range.fromCode.empty()) range.fromCode = lo;
+    if (range.toCode.empty()) range.toCode = hi;
 }
 
 std::string AccountName(db::Transaction& tr, const std::string& code) {

@@ -246,6 +246,17 @@ db::Connection& TBrAsiFrm::Conn() {
 
 TBrAsiFrm* TBrAsiFrm::instance() { return g_browser.data(); }
 
+void TBrAsiFrm::CloseOpen() {
+    TBrAsiFrm* b = instance();
+    if (!b) return;
+    b->close();
+    // Deleted now, not later: a browser opened right after must not find this one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget()))
+        delete sub;
+    else
+        delete b;
+}
+
 TBrAsiFrm* TBrAsiFrm::Open(QMdiArea* mdi, AppContext& ctx, View view) {
     if (TBrAsiFrm* b = instance()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget())) mdi->setActiveSubWindow(sub);
@@ -638,10 +649,9 @@ void TBrAsiFrm::BtModificarClick() {
 }
 
 void TBrAsiFrm::BtBorrarClick() {
-    if (!MayDelete(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     const EntryListRow* r = currentRow();
     if (!r) return;
-    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser); !m.empty())
+    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser, ctx_.userLevel); !m.empty())
         return ShowNotice(this, QString::fromStdString(m));
     if (!AskYesNo(this, QString::fromStdString(DeleteQuestion(r->num, r->descrip)))) return;
     const int row = GridAsi->currentIndex().row();

@@ -89,6 +89,8 @@ public:
     // open one forward with the view asked for.
     static TBrAsiFrm* Open(QMdiArea* mdi, kesh::AppContext& ctx, View view);
     static TBrAsiFrm* instance();
+    // Closes the open browser (if any) at once, its connection with it.
+    static void CloseOpen();
 
     // Hooks to the voucher screen (purchases and sales): new voucher of a side, change or
     // duplicate of a voucher entry. Set to the voucher screen; tests may replace them.

@@ -140,7 +140,7 @@ int RunReport(const std::vector<std::string>& argv) {
         ReportRange& r = ctx.reportRange;
         // The span of the year's lines reads every line of the year: only when a date is missing.
         std::optional<reports::DateSpan> span;
-        if (!a.has("desde") || !a.has("hasta")) span = reports::DataDateSpan(tr, ctx.currentEj, false);
+        if (!a.has("desde") || !a.has("hasta")) span = reports::DataDateSpan(tr, ctx.currentEj);
         r.fromDate = a.has("desde") ? ParseDate(a.get("desde"), "desde") : span->from;
         r.toDate = a.has("hasta") ? ParseDate(a.get("hasta"), "hasta") : span->to;
         const auto [lo, hi] = reports::ChartCodeRange(tr);
