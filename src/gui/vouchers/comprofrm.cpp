@@ -40,7 +40,7 @@ constexpr std::array<int, kConceptCount> kRowOrder = {12, 11, 1, 2, 3, 4, 5, 6, 
 
 // Amounts on the screen: one writer and one reader for every field.
 QString AmountText(Amount a) { return Q(a.toString()); }
-Amount ReadAmount(const QString& text) { return ParseAmountExact(text.toStdString()); }
+Amount ReadAmount(const QString& text) { return ParseAmount(text.toStdString()); }
 
 TComproForm::PartyChooser& partyChooser() {
     static TComproForm::PartyChooser chooser;
