@@ -48,6 +48,9 @@ class TestComproForm : public QObject {
 private:
     AppContext ctx;
 
+    // The demo company's own year of vouchers: the counts below are of what a test adds.
+    int64_t demoVouchers = 0;
+
     int64_t Int(const std::string& sql, const db::Params& p = {}) {
         return db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) { return tr.queryInt(sql, p); });
     }
@@ -85,6 +88,7 @@ private slots:
         TComproForm::SetPartyChooser([](QWidget*, AppContext&, int clase, const std::string&) {
             return std::optional<std::string>(clase == 1 ? kDistNorte : kTrebol);
         });
+        demoVouchers = Int("select count(*) from auxasi");
     }
     void cleanup() {
         dlg::end();
@@ -158,13 +162,13 @@ private slots:
         QCOMPARE(dlg::last(), QStringLiteral("Imposible guardar. Hay cuentas sin asignar"));
         f.ChConcepto[4]->setChecked(false);
         QCOMPARE(f.result(), int(QDialog::Rejected));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(0));
         // Nothing ticked: the question, and "No" keeps the screen.
         for (QCheckBox* c : f.ChConcepto) c->setChecked(false);
         dlg::pushAnswer(false);
         f.AceptarClick();
         QVERIFY(dlg::last().startsWith(QStringLiteral("No se han seleccionado conceptos.")));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(0));
         dlg::pushAnswer(true);
         f.AceptarClick();
         QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -207,7 +211,7 @@ private slots:
             QCOMPARE(f.result(), int(QDialog::Accepted));
             if (round == 1) QCOMPARE(dlg::last(), QStringLiteral("Comprobante duplicado."));
         }
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(1));
     }
 
     void changeAndCopyFromTheBrowserCommands() {
@@ -256,7 +260,7 @@ private slots:
         const int64_t copy = gui::OpenVoucher(nullptr, ctx, stored.entryId, true, 0);
         QVERIFY(copy != 0 && copy != stored.entryId);
         QCOMPARE(Int("select count(*) from pases where idasi = ?", {copy}), int64_t(3));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(2));
     }
 
     void newVoucherLoopUntilClosed() {
@@ -276,7 +280,7 @@ private slots:
         OnScreen(step);
         const int64_t last = gui::AddVouchers(nullptr, ctx, 2, 0);
         QCOMPARE(screens, 3);
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(2));
         QCOMPARE(Int("select num from asientos where id = ?", {last}), Int("select max(num) from asientos"));
     }
 
@@ -298,7 +302,7 @@ private slots:
         QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20.99"));
         QTest::keyClick(AmountField(f, 12), Qt::Key_F12);
         QCOMPARE(f.result(), int(QDialog::Accepted));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(1));
     }
 };
 
