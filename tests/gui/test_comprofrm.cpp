@@ -50,6 +50,9 @@ class TestComproForm : public QObject {
 private:
     AppContext ctx;
 
+    // The demo company's own year of vouchers: the counts below are of what a test adds.
+    int64_t demoVouchers = 0;
+
     int64_t Int(const std::string& sql, const db::Params& p = {}) {
         return db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) { return tr.queryInt(sql, p); });
     }
@@ -87,6 +90,7 @@ private slots:
         TComproForm::SetPartyChooser([](QWidget*, AppContext&, int clase, const std::string&) {
             return std::optional<std::string>(clase == 1 ? kDistNorte : kTrebol);
         });
+        demoVouchers = Int("select count(*) from auxasi");
     }
     void cleanup() {
         dlg::end();
@@ -166,13 +170,13 @@ private slots:
         QCOMPARE(dlg::last(), QStringLiteral("Imposible guardar. Hay cuentas sin asignar"));
         f.ChConcepto[4]->setChecked(false);
         QCOMPARE(f.result(), int(QDialog::Rejected));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(0));
         // Nothing ticked: the question, and "No" keeps the screen.
         for (QCheckBox* c : f.ChConcepto) c->setChecked(false);
         dlg::pushAnswer(false);
         f.AceptarClick();
         QVERIFY(dlg::last().startsWith(QStringLiteral("No se han seleccionado conceptos.")));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(0));
         dlg::pushAnswer(true);
         f.AceptarClick();
         QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -215,7 +219,7 @@ private slots:
             QCOMPARE(f.result(), int(QDialog::Accepted));
             if (round == 1) QCOMPARE(dlg::last(), QStringLiteral("Comprobante duplicado."));
         }
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(1));
     }
 
     void changeAndCopyFromTheBrowserCommands() {
@@ -264,7 +268,7 @@ private slots:
         const int64_t copy = gui::OpenVoucher(nullptr, ctx, stored.entryId, true, 0);
         QVERIFY(copy != 0 && copy != stored.entryId);
         QCOMPARE(Int("select count(*) from pases where idasi = ?", {copy}), int64_t(3));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(2));
     }
 
     void newVoucherLoopUntilClosed() {
@@ -284,7 +288,7 @@ private slots:
         OnScreen(step);
         const int64_t last = gui::AddVouchers(nullptr, ctx, 2, 0);
         QCOMPARE(screens, 3);
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(2));
         QCOMPARE(Int("select num from asientos where id = ?", {last}), Int("select max(num) from asientos"));
     }
 
@@ -366,7 +370,7 @@ private slots:
         QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20,99"));
         QTest::keyClick(AmountField(f, 12), Qt::Key_F12);
         QCOMPARE(f.result(), int(QDialog::Accepted));
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(1));
     }
 };
 

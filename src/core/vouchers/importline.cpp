@@ -197,26 +197,12 @@ std::string DigitsOf(std::string_view text) {
 
 std::optional<Amount> ReadImportAmount(std::string_view s) {
     if (s.empty()) return Amount();
-    bool negative = false;
-    if (s.front() == '-') {
-        negative = true;
-        s.remove_prefix(1);
-    }
-    const std::size_t dot = s.find('.');
-    std::string_view whole = s.substr(0, dot);
-    std::string_view decimals = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
-    if (whole.empty() && decimals.empty()) return std::nullopt;
-    for (char c : whole)
-        if (!isDigit(c)) return std::nullopt;
-    for (char c : decimals)
-        if (!isDigit(c)) return std::nullopt;
-    const auto units = digitsValue(whole, kImportAmountDigits);
-    if (!units) return std::nullopt;
-    int64_t cents = *units * 100;
-    if (!decimals.empty()) cents += (decimals[0] - '0') * 10;
-    if (decimals.size() > 1) cents += decimals[1] - '0';
-    if (decimals.size() > 2 && decimals[2] >= '5') cents += 1;  // half away from zero
-    return Amount::fromCents(negative ? -cents : cents);
+    const auto a = Amount::parseStored(s);
+    if (!a) return std::nullopt;
+    int64_t limit = 100;
+    for (int i = 0; i < kImportAmountDigits; ++i) limit *= 10;
+    if (a->abs().cents() >= limit) return std::nullopt;
+    return a;
 }
 
 std::string VoucherNumberText(int pointOfSale, int64_t number) {

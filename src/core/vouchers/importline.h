@@ -83,9 +83,9 @@ std::array<std::string, kImportFields> SplitImportFields(std::string_view line);
 std::string CleanNumberText(std::string_view text);
 // Only the digits.
 std::string DigitsOf(std::string_view text);
-// The cleaned text of an amount column as centavos: empty is 0; an optional leading "-",
-// digits, at most one "." with its decimals (beyond the second rounded half away from zero).
-// Nothing when it is no such number or has more than kImportAmountDigits whole digits.
+// The cleaned text of an amount column: empty is 0, otherwise the stored form (optional "-",
+// digits, "." and at most two decimals that count). Nothing when it is no such number or has
+// more than kImportAmountDigits whole digits.
 std::optional<Amount> ReadImportAmount(std::string_view cleaned);
 
 struct ImportedLine {
