@@ -136,7 +136,9 @@ TEST(ValidateDatabase, FindsADamagedIndexOnAnOpenCompany) {
         db::Transaction q = c.begin();
         relationId = int(q.queryInt("select rdb$relation_id from rdb$relations where rdb$relation_name = 'PRUEBA'"));
     }
-    // Broken while nobody has it open, as a crash or a second engine would leave it.
+    // Broken while nobody has it open, as a crash or a second engine would leave it (this
+    // process lets go of the attachments it keeps for reuse first).
+    db::ReleasePooled(company);
     damageIndexPages(company, relationId);
     {
         db::Connection open = db::Connection::open(company);

@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -237,7 +238,15 @@ struct Pool {
     std::map<std::string, uint64_t> releasedAt;             // database -> generation
     uint64_t releasedAll = 0;
     uint64_t generation = 0;
+    std::map<std::string, std::string> fileIds;  // key -> identity of the local file
 };
+
+// Device and inode of a local file ("" for a server's database or a missing file).
+std::string fileIdentity(const std::string& dsn) {
+    struct stat sb;
+    if (Connection::isRemoteName(dsn) || ::stat(dsn.c_str(), &sb) != 0) return {};
+    return std::to_string(sb.st_dev) + ":" + std::to_string(sb.st_ino);
+}
 
 Pool& pool() {
     static Pool* p = new Pool;  // never destroyed: attachments may come back during exit
@@ -260,6 +269,7 @@ struct Connection::State {
     std::string database;   // databaseName(dsn)
     std::string key;        // database and credentials
     std::string user, password;
+    std::string fileId;
     uint64_t generation = 0;
     bool reused = false;    // came from the pool and has not run anything yet
     bool broken = false;    // lost its server or its file: never reused
@@ -415,6 +425,16 @@ std::shared_ptr<Connection::State> newState(const std::string& dsn, const std::s
         it->second.pop_back();
         st->reused = true;
     }
+    st->fileId = fileIdentity(dsn);
+    // A local file replaced meanwhile under the same name (a restore by another program, a
+    // copy over it): the kept attachment still reads the old one, so it must not be reused.
+    if (st->att && st->fileId != p.fileIds[st->key]) {
+        IAttachment* stale = st->att;
+        st->att = nullptr;
+        st->reused = false;
+        detachQuietly(stale);
+    }
+    p.fileIds[st->key] = st->fileId;
     return st;
 }
 
