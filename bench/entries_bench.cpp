@@ -2,8 +2,10 @@
 // the save of one entry, as the program does them.
 //
 //   entries_bench COMPANY [--ejercicio ID] [--cuenta CODE] [--guardados N] [--veces N]
+//                         [--solo-cuentas]
 //
-// --veces 0 times only the saves.
+// --veces 0 times only the saves. --solo-cuentas times only the accounts browser's list, its
+// first time included (what the first user to open it waits after a bulk write), and no saves.
 //
 // COMPANY is normally made with `keshcli generate COMPANY --asientos 100000`.
 #include <algorithm>
@@ -81,7 +83,15 @@ int main(int argc, char** argv) {
     std::string dsn = argv[1];
     int year = 0, saves = 200, reps = 5;
     std::string account;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    bool onlyAccounts = false;
+    for (int i = 2; i < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--solo-cuentas")) {
+            onlyAccounts = true;
+            saves = 0;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) break;
         if (!std::strcmp(argv[i], "--ejercicio")) year = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--cuenta")) account = argv[i + 1];
         else if (!std::strcmp(argv[i], "--guardados")) saves = std::atoi(argv[i + 1]);
@@ -125,7 +135,7 @@ int main(int argc, char** argv) {
         // entry's lines; once the list is complete it is the lines alone.
         constexpr int kFirstScreen = 200;
         for (int month : {0, 1}) {
-            if (reps == 0) break;  // --veces 0: only the saves
+            if (reps == 0 || onlyAccounts) break;  // --veces 0: only the saves
             std::vector<double> t, tRenum, tRest, tLastEarly, tLast;
             int rows = 0;
             bool skipped = false;
@@ -173,8 +183,10 @@ int main(int argc, char** argv) {
         if (haveAccountsProcs && reps > 0) {
             // The list folds the per-month deltas first; on a company just generated (one delta
             // per line) the first fold is a one-off cost of its own.
-            const double tFold = Time([&] { reports::CompactMonthlyBalances(dsn); });
-            Report("plegado inicial de saldosmes (una vez)", {tFold, tFold, tFold});
+            if (!onlyAccounts) {
+                const double tFold = Time([&] { reports::CompactMonthlyBalances(dsn); });
+                Report("plegado inicial de saldosmes (una vez)", {tFold, tFold, tFold});
+            }
             std::vector<double> ta, tl;
             int accRows = 0, ledRows = 0;
             for (int r = 0; r < reps; ++r) {
@@ -218,6 +230,23 @@ int main(int argc, char** argv) {
                 }));
             }
             Report("guardar un asiento de 4 pases", Stats(ts), std::to_string(saves) + " guardados");
+            // The same save on a connection opened once: the statements, the triggers and the
+            // commit, without what attaching costs (which a pool of connections takes away).
+            std::vector<double> tw;
+            db::Connection conn = db::Connection::open(dsn);
+            for (int i = 0; i < saves; ++i) {
+                entries::GridEntry e;
+                e.fecha = ej.fech1.addDays((i * 7) % 300);
+                e.descrip = "Asiento de prueba de velocidad, conexión abierta " + std::to_string(i);
+                Amount a = Amount::fromCents(20000 + i), b = Amount::fromCents(3500 + i);
+                e.lines = {{codes[0], "", a, {}}, {codes[1], "", b, {}}, {codes[2], "", {}, a}, {codes[3], "", {}, b}};
+                tw.push_back(Time([&] {
+                    db::Transaction tr = conn.begin();
+                    if (!entries::SaveGridEntry(tr, ej, e).ok) throw db::DbError("no se guardó");
+                    tr.commit();
+                }));
+            }
+            Report("  el mismo, con la conexión ya abierta", Stats(tw), std::to_string(saves) + " guardados");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "entries_bench: %s\n", e.what());

@@ -63,7 +63,8 @@ function existence_guard(w,    a, n, k, name, col) {
     fail("recreate table would drop the data of a company; use create table / alter table")
   if (a[1] == "create" && a[2] != "or") {
     k = 2
-    while (a[k] == "unique" || a[k] == "asc" || a[k] == "ascending" || a[k] == "desc" || a[k] == "descending")
+    while (a[k] == "unique" || a[k] == "asc" || a[k] == "ascending" || a[k] == "desc" || a[k] == "descending" \
+           || a[k] == "global" || a[k] == "temporary")
       k++
     name = ident(a[k + 1])
     if (a[k] == "table" || a[k] == "view")

@@ -150,7 +150,12 @@ begin
   if (ej = 0) then exit;
 
   nsub = 0;
-  for select cod, sum(debe), sum(haber) from saldosmes where idej = :ej group by cod
+  /* saldosmes_tx: sums of this transaction's own lines, not committed yet (schema 007). */
+  for select cod, sum(debe), sum(haber)
+        from (select cod, debe, haber from saldosmes where idej = :ej
+              union all
+              select cod, debe, haber from saldosmes_tx where idej = :ej)
+        group by cod
         into :c, :deb, :hab do
     for select acod from pCodPrefijos(:c, 1) into :acod do
       suspend;

@@ -251,23 +251,25 @@ end^
  * it also rewrites each entry's fingerprint from its lines (npas = count, checksum = sum of the
  * line keys, importe = sum of the debit amounts).
  *
- * The browser runs this every time it opens, so on a year that is already numbered and whose
- * fingerprints match it must cost a read of a few rows, not of the year (which would also
- * collide with every other operator's work). The triggers of asirev list every entry whose
- * number, date, description or fingerprint changed and every entry whose lines changed since
- * the year was last checked; everything else is as that check left it. So:
- *  - the year's lowest number must be DESDE (one index probe);
- *  - each number an asirev row names (the old and the new number of a changed entry) must be
- *    held by one entry in order with its neighbours, or be above the highest number: with
- *    the untouched entries still in order and without gaps, that makes the whole year
- *    DESDE, DESDE + 1, ... in order;
+ * The browser runs this every time it opens, so it must cost what changed, not the year
+ * (a read of the year would also collide with every other operator's work). The triggers of
+ * asirev list every entry whose number, date, description or fingerprint changed and every
+ * entry whose lines changed since the year was last checked; everything else is as that check
+ * left it: numbered in order. So:
  *  - each entry an asirev row names gets its fingerprint compared with its lines, and
- *    rewritten when it differs.
+ *    rewritten when it differs;
+ *  - when the year's lowest number is DESDE (one index probe) and each number an asirev row
+ *    names (the old and the new number of a changed entry) is held by one entry in order with
+ *    its neighbours, or lies above the highest number, the whole year is DESDE, DESDE + 1, ...
+ *    in order and nothing is written;
+ *  - otherwise the entries the rows name are sorted (a few) and merged into the others, which
+ *    are walked in number order (already their relative order): each entry whose number
+ *    differs from its place is rewritten, the rest only read.
  * The rows checked are deleted (with RECALC = 1; without it fingerprints are not checked, so
- * the rows stay for the next check). When a number does not fit, a row asks for the whole year
- * or there are too many rows, the full pass runs: it sorts the year and writes only the
- * entries whose number or fingerprint differs. The year's row is locked first, so renumbering
- * and the saves that take new numbers never interleave.
+ * the rows stay for the next check). A row that asks for the whole year (a company from
+ * before these rows) or more than 20 000 rows send it to the full pass instead, which sorts
+ * the year and writes only the entries whose number or fingerprint differs. The year's row is
+ * locked first, so renumbering and the saves that take new numbers never interleave.
  */
 create or alter procedure pReenum (ej integer, desde integer, recalc integer)
 returns (result integer)
@@ -275,6 +277,8 @@ as
 declare variable lockid integer;
 declare variable id integer;
 declare variable num integer;
+declare variable fecha date;
+declare variable descrip type of column asientos.descrip;
 declare variable npas integer;
 declare variable chk integer;
 declare variable importe numeric(18,2);
@@ -283,6 +287,7 @@ declare variable s bigint;
 declare variable deb numeric(18,2);
 declare variable nuevo integer;
 declare variable completo smallint = 0;
+declare variable mezcla smallint = 0;
 declare variable hay smallint = 0;
 declare variable minnum integer;
 declare variable maxnum integer;
@@ -292,6 +297,17 @@ declare variable rnum integer;
 declare variable rtipo smallint;
 declare variable leidas integer = 0;
 declare variable ultasi integer = 0;
+declare variable cid integer;
+declare variable cnum integer;
+declare variable cfecha date;
+declare variable cdescrip type of column asientos.descrip;
+declare variable cfin smallint = 1;
+declare variable antes smallint;
+declare cambiados cursor for (
+  select a.id, a.num, a.fecha, a.descrip
+    from reenum_tx t join asientos a on a.id = t.idasi
+    where a.idej = :ej
+    order by a.fecha, a.descrip, a.id);
 begin
   result = 0;
   select id from ejerc where id = :ej with lock into :lockid;
@@ -304,21 +320,31 @@ begin
   if (hay = 1) then
   begin
     /* An entry without number sorts first and gives null here. */
-    if (minnum is distinct from nuevo) then completo = 1;
+    if (minnum is null) then completo = 1;
+    else if (minnum <> nuevo) then mezcla = 1;
     select first 1 num from asientos where idej = :ej order by idej desc, num desc into :maxnum;
   end
 
   if (completo = 0) then
+  begin
+    delete from reenum_tx;
     for select rdb$db_key, idasi, num, tipo from asirev where idej = :ej order by idasi
           into :rk, :rasi, :rnum, :rtipo
     do
     begin
       leidas = leidas + 1;
       if (rtipo = 0 or leidas > 20000 or (rtipo = 1 and rnum is null)) then
+      begin
         completo = 1;
-      else if (rtipo = 1 and fReenumSlot(:ej, :rnum, :nuevo, :maxnum) = 0) then
-        completo = 1;
-      if (completo = 0 and recalc = 1 and rasi is distinct from ultasi) then
+        leave;
+      end
+      if (rtipo = 1) then
+      begin
+        if (mezcla = 0 and fReenumSlot(:ej, :rnum, :nuevo, :maxnum) = 0) then mezcla = 1;
+        if (not exists (select 1 from reenum_tx where idasi = :rasi)) then
+          insert into reenum_tx (idasi) values (:rasi);
+      end
+      if (recalc = 1 and rasi is distinct from ultasi) then
       begin
         ultasi = rasi;
         for select npas, checksum, importe from asientos where id = :rasi and idej = :ej
@@ -332,12 +358,51 @@ begin
             update asientos set npas = :n, checksum = :s, importe = :deb where id = :rasi;
         end
       end
-      if (completo = 1) then leave;
       if (recalc = 1) then delete from asirev where rdb$db_key = :rk;
     end
+  end
 
-  if (completo = 0) then
+  if (completo = 0 and mezcla = 0) then
     result = iif(hay = 1, maxnum - nuevo + 1, 0);
+  else if (completo = 0) then
+  begin
+    /* The untouched entries, walked in number order, keep their order among themselves; each
+       changed entry goes in before the first of them that it sorts before. Dates decide
+       almost always; the description and the key only within one date. */
+    open cambiados;
+    fetch cambiados into :cid, :cnum, :cfecha, :cdescrip;
+    cfin = iif(row_count = 0, 1, 0);
+    for select a.id, a.num, a.fecha, a.descrip from asientos a
+          where a.idej = :ej and not exists (select 1 from reenum_tx t where t.idasi = a.id)
+          order by a.idej, a.num
+          into :id, :num, :fecha, :descrip
+    do
+    begin
+      while (cfin = 0) do
+      begin
+        if (cfecha < fecha) then antes = 1;
+        else if (cfecha > fecha) then antes = 0;
+        else antes = fAsiAntes(cfecha, cdescrip, cid, fecha, descrip, id);
+        if (antes = 0) then leave;
+        if (cnum is distinct from nuevo) then update asientos set num = :nuevo where id = :cid;
+        nuevo = nuevo + 1;
+        fetch cambiados into :cid, :cnum, :cfecha, :cdescrip;
+        cfin = iif(row_count = 0, 1, 0);
+      end
+      if (num is distinct from nuevo) then update asientos set num = :nuevo where id = :id;
+      nuevo = nuevo + 1;
+    end
+    while (cfin = 0) do
+    begin
+      if (cnum is distinct from nuevo) then update asientos set num = :nuevo where id = :cid;
+      nuevo = nuevo + 1;
+      fetch cambiados into :cid, :cnum, :cfecha, :cdescrip;
+      cfin = iif(row_count = 0, 1, 0);
+    end
+    close cambiados;
+    delete from reenum_tx;
+    result = nuevo - coalesce(desde, 1);
+  end
   else
   begin
     if (recalc = 1) then

@@ -349,7 +349,11 @@ declare variable corrido numeric(18,2);
 begin
   cod = null;
   empezada = 0;
-  for select s.cod, s.mes from saldosmes s
+  /* saldosmes_tx: the pairs this transaction itself wrote lines to (schema 007). */
+  for select s.cod, s.mes
+        from (select cod, mes from saldosmes
+              union all
+              select cod, mes from saldosmes_tx) s
         where s.cod between :codini and :codfin and s.mes between f_mes(:d1) and f_mes(:d2)
         group by s.cod, s.mes
         into :c, :mes
@@ -420,7 +424,10 @@ declare variable h numeric(18,2);
 begin
   debe = 0;
   haber = 0;
-  for select distinct s.cod from saldosmes s
+  for select distinct s.cod
+        from (select cod, mes from saldosmes
+              union all
+              select cod, mes from saldosmes_tx) s
         where s.cod starting with :cod and s.mes between f_mes(:d1) and f_mes(:d2)
         into :c
   do begin
@@ -463,6 +470,13 @@ begin
     where s.mes between :m1 and :m2 and s.cod starting with :cod
       and f_ejsel(:idej, s.idej) = 1
     into :debe, :haber;
+  /* What this transaction itself wrote and has not committed yet (schema 007). */
+  select coalesce(sum(t.debe), 0), coalesce(sum(t.haber), 0) from saldosmes_tx t
+    where t.mes between :m1 and :m2 and t.cod starting with :cod
+      and f_ejsel(:idej, t.idej) = 1
+    into :d, :h;
+  debe = debe + d;
+  haber = haber + h;
   if (d1 < f_mesini(m1)) then
   begin
     select debe, haber from pSumLineas(:idej, :cod, :d1, dateadd(-1 day to f_mesini(:m1)))
@@ -660,9 +674,19 @@ begin
 end^
 
 /*
- * Folds the deltas of saldosmes into one row per (year, account, month). Run it in a
- * snapshot transaction: it deletes exactly the rows its snapshot summed, so deltas that
- * others commit meanwhile are kept. Returns how many groups it folded.
+ * Folds saldosmes into one row per (year, account, month) and returns how many groups it
+ * folded. Safe in any isolation and next to other writers and folders: it deletes exactly
+ * the rows it has added up (by record key), so a row committed meanwhile by someone else stays
+ * for the next fold; two folds of the same rows collide on the delete and the later one fails
+ * whole (a lock conflict), so nothing is counted twice.
+ *
+ * The folded sums go through saldosmes_tx: saldosmes_commit writes them, one row per group,
+ * when the caller commits, together with the sums of the caller's own lines, which are folded
+ * into their groups too. So a bulk writer that calls this last leaves the company folded.
+ *
+ * Groups are found with one grouped read of saldosmes; their rows are then read through the
+ * (mes, cod) index when there are few groups, or in one pass over the table when there are
+ * many (a company loaded line by line by a program that commits each entry).
  */
 create or alter procedure pCompactSaldosMes
 returns (GRUPOS integer)
@@ -670,19 +694,45 @@ as
 declare variable idej integer;
 declare variable cod varchar(20);
 declare variable mes integer;
-declare variable debe numeric(18,2);
-declare variable haber numeric(18,2);
+declare variable d numeric(18,2);
+declare variable h numeric(18,2);
+declare variable td numeric(18,2);
+declare variable th numeric(18,2);
+declare variable k char(8) character set octets;
 begin
-  grupos = 0;
-  for select idej, cod, mes, sum(debe), sum(haber) from saldosmes
-        group by idej, cod, mes having count(*) > 1
-        into :idej, :cod, :mes, :debe, :haber
-  do begin
-    delete from saldosmes where idej = :idej and cod = :cod and mes = :mes;
-    if (debe <> 0 or haber <> 0) then
-      insert into saldosmes (idej, cod, mes, debe, haber) values (:idej, :cod, :mes, :debe, :haber);
-    grupos = grupos + 1;
-  end
+  for select idej, cod, mes from saldosmes group by idej, cod, mes having count(*) > 1
+        into :idej, :cod, :mes do
+    if (not exists (select 1 from saldosmes_tx
+                    where idej = :idej and cod = :cod and mes = :mes)) then
+      insert into saldosmes_tx (idej, cod, mes, debe, haber) values (:idej, :cod, :mes, 0, 0);
+  grupos = (select count(*) from saldosmes_tx);
+  if (grupos <= 2000) then
+    for select idej, cod, mes from saldosmes_tx into :idej, :cod, :mes do
+    begin
+      td = 0;
+      th = 0;
+      for select rdb$db_key, debe, haber from saldosmes
+            where mes = :mes and cod = :cod and idej = :idej
+            into :k, :d, :h do
+      begin
+        delete from saldosmes where rdb$db_key = :k;
+        td = td + d;
+        th = th + h;
+      end
+      if (td <> 0 or th <> 0) then
+        update saldosmes_tx set debe = debe + :td, haber = haber + :th
+          where idej = :idej and cod = :cod and mes = :mes;
+    end
+  else
+    for select s.rdb$db_key, s.idej, s.cod, s.mes, s.debe, s.haber from saldosmes s
+          where exists (select 1 from saldosmes_tx t
+                        where t.idej = s.idej and t.cod = s.cod and t.mes = s.mes)
+          into :k, :idej, :cod, :mes, :d, :h do
+    begin
+      delete from saldosmes where rdb$db_key = :k;
+      update saldosmes_tx set debe = debe + :d, haber = haber + :h
+        where idej = :idej and cod = :cod and mes = :mes;
+    end
   suspend;
 end^
 

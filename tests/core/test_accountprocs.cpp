@@ -377,9 +377,11 @@ TEST(AccountFormats, BalancesWithTheirSide) {
     EXPECT_EQ(FormatBalanceDC(Amount()), "");
     EXPECT_EQ(FormatDebitCredit(Amount::fromCents(-100000000)), "(1.000.000,00)");
     EXPECT_EQ(FormatDebitCredit(Amount::fromCents(99)), "0,99");
-    EXPECT_TRUE(BalanceIsStale(true, Amount::fromCents(100), Amount::fromCents(101)));
-    EXPECT_FALSE(BalanceIsStale(false, Amount::fromCents(100), Amount::fromCents(101)));
-    EXPECT_FALSE(BalanceIsStale(true, Amount::fromCents(100), Amount::fromCents(100)));
+    EXPECT_TRUE(BalanceIsStale(true, Amount::fromCents(100), Amount::fromCents(101), 3, 3));
+    EXPECT_FALSE(BalanceIsStale(false, Amount::fromCents(100), Amount::fromCents(101), 3, 3));
+    EXPECT_FALSE(BalanceIsStale(true, Amount::fromCents(100), Amount::fromCents(100), 3, 3));
+    // The ledger of the ticked years (selector 0) spans more than the list's year.
+    EXPECT_FALSE(BalanceIsStale(true, Amount::fromCents(100), Amount::fromCents(101), 0, 3));
     const AccountSearch s = ParseAccountSearch(" *caja ");
     EXPECT_TRUE(s.anywhere);
     EXPECT_EQ(s.text, "caja");

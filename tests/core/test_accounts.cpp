@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "accounts/chart.h"
 #include "accounts/codes.h"
@@ -415,9 +416,18 @@ TEST(StandardChart, OfferedOnceAndInstalledWithItsParties) {
     });
     ASSERT_EQ(nasiclase, 1);
     std::vector<std::string> asked;
-    auto say = [&](bool answer) {
+    auto say = [&](std::optional<bool> answer) {
         return [&asked, answer](const std::string& q) { asked.push_back(q); return answer; };
     };
+    // Closed without an answer (the program ended while it was up): nothing changes, the
+    // question comes again.
+    EXPECT_FALSE(OfferStandardChart(path, false, nasiclase, say(std::nullopt)));
+    EXPECT_EQ(nasiclase, 1);
+    EXPECT_EQ(db::WithTransaction(path, [](db::Transaction& tr) {
+                  return tr.queryInt("select nasiclase from empresa");
+              }), 1);
+    EXPECT_EQ(db::WithTransaction(path, [](db::Transaction& tr) { return tr.queryInt("select count(*) from cuentas"); }), 0);
+    asked.clear();
     // "No" clears the flag, in memory and in the file; the offer is not repeated.
     EXPECT_FALSE(OfferStandardChart(path, false, nasiclase, say(false)));
     EXPECT_EQ(nasiclase, 0);

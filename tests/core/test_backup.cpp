@@ -12,14 +12,13 @@
 #include "app/backup.h"
 #include "app/fbtools.h"
 #include "db/database.h"
+#include "db/services.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string nbackupTool() { return FindFirebirdTool("nbackup", ""); }
 
 // Writes `entries` (name, content) into a zip at `path`; none gives the 22-byte empty archive
 // (libzip will not write one).
@@ -75,7 +74,6 @@ TEST(BackupName, BaseThenDayMonthYear) {
 // pass the engine's full validation and hold whole entries only: every entry committed before
 // the backup started, none half-written.
 TEST(Backup, TakenDuringWritesRestoresToAConsistentCompany) {
-    ASSERT_FALSE(nbackupTool().empty()) << "nbackup not installed";
     const std::string company = test::CopyTemplate("demo0.fdb", "busy");
     // Without the demo's own year of entries the writer's numbers count from 1.
     db::WithTransaction(company, [](db::Transaction& tr) {
@@ -106,7 +104,7 @@ TEST(Backup, TakenDuringWritesRestoresToAConsistentCompany) {
     db::Connection main = db::Connection::open(company);
     std::string archive;
     try {
-        archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 12, 9), nbackupTool());
+        archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 12, 9));
     } catch (...) {
         stop = true;
         writer.join();
@@ -150,6 +148,9 @@ TEST(Backup, TakenDuringWritesRestoresToAConsistentCompany) {
                                "-password", "plumtrove", restored});
     EXPECT_TRUE(v.ok()) << v.output;
     EXPECT_EQ(v.output.find("error"), std::string::npos) << v.output;
+    // The same file through this process's own engine, as keshcli check sees it.
+    const db::ValidationResult online = db::ValidateDatabase(restored);
+    EXPECT_TRUE(online.clean()) << online.errorCount;
 
     db::Connection c = db::Connection::open(restored);
     db::Transaction tr = c.begin();
@@ -168,9 +169,9 @@ TEST(Backup, SecondBackupOfTheDayReplacesTheEntry) {
     const std::string company = test::CopyTemplate("kesh0.fdb", "twice");
     const fs::path out = test::ScratchDir("twice-out");
     const Date day = Date::fromYmd(2026, 5, 2);
-    CreateBackup(company, out.string(), day, nbackupTool());
+    CreateBackup(company, out.string(), day);
     db::WithTransaction(company, [](db::Transaction& tr) { tr.execute("update empresa set nombre = 'Segunda'"); });
-    const std::string archive = CreateBackup(company, out.string(), day, nbackupTool());
+    const std::string archive = CreateBackup(company, out.string(), day);
     EXPECT_EQ(ReadArchive(archive).entryCount, 1);
     const fs::path back = test::ScratchDir("twice-back");
     RestoreBackup(archive, back.string(), false);
@@ -198,7 +199,7 @@ TEST(Backup, BackupModeLeftByADeadBackupIsEndedByTheNextOne) {
     ASSERT_EQ(state(), 1);
 
     const fs::path out = test::ScratchDir("leftover-out");
-    const std::string archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 6, 1), nbackupTool());
+    const std::string archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 6, 1));
     EXPECT_EQ(state(), 0);
     const fs::path back = test::ScratchDir("leftover-back");
     RestoreBackup(archive, back.string(), false);
@@ -211,7 +212,7 @@ TEST(Backup, BackupModeLeftByADeadBackupIsEndedByTheNextOne) {
 TEST(Backup, RemoteCompanyIsRefusedWithAMessage) {
     try {
         CreateBackup("servidor.remoto:/srv/x.vrn", test::ScratchDir("remote").string(),
-                     Date::fromYmd(2026, 1, 1), nbackupTool());
+                     Date::fromYmd(2026, 1, 1));
         FAIL() << "no error";
     } catch (const BackupError& e) {
         EXPECT_NE(std::string(e.what()).find("está en otro equipo"), std::string::npos) << e.what();
@@ -252,7 +253,7 @@ TEST(Restore, BadArchivesGiveAClearMessageAndWriteNothing) {
 TEST(Restore, ExistingCompanyIsReplacedOnlyWhenAsked) {
     const std::string company = test::CopyTemplate("demo0.fdb", "keep");
     const fs::path out = test::ScratchDir("keep-out");
-    const std::string archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 3, 3), nbackupTool());
+    const std::string archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 3, 3));
 
     const fs::path target = test::ScratchDir("keep-target");
     std::ofstream(target / "keep.vrn") << "datos del usuario";
@@ -284,4 +285,31 @@ TEST(Restore, FolderNamesInsideTheArchiveAreDropped) {
     EXPECT_TRUE(fs::exists(target / "fuera.vrn"));
     EXPECT_TRUE(fs::exists(target / "dentro.VRN"));
     EXPECT_FALSE(fs::exists(target.parent_path().parent_path() / "fuera.vrn"));
+}
+
+// The frozen copy is made normal in this process: exactly the bytes the engine's own tool
+// writes, and a file that is not a company database is refused untouched.
+TEST(Backup, CopyLeavesTheFrozenStateAsTheEnginesToolDoes) {
+    const std::string company = test::CopyTemplate("kesh0.fdb", "frozen");
+    const fs::path dir = test::ScratchDir("frozen-copies");
+    {
+        db::Connection conn = db::Connection::open(company);
+        conn.executeImmediate("alter database begin backup");
+        fs::copy_file(company, dir / "ours.vrn");
+        conn.executeImmediate("alter database end backup");
+    }
+    fs::copy_file(dir / "ours.vrn", dir / "tool.vrn");
+    ClearBackupState((dir / "ours.vrn").string());
+    const ToolRun fix = RunTool({FindFirebirdTool("nbackup", ""), "-F", (dir / "tool.vrn").string()});
+    ASSERT_TRUE(fix.ok()) << fix.output;
+    EXPECT_NE(readFile(dir / "ours.vrn"), readFile(company));  // it was frozen
+    EXPECT_TRUE(readFile(dir / "ours.vrn") == readFile(dir / "tool.vrn"));
+    EXPECT_EQ(db::WithTransaction((dir / "ours.vrn").string(), [](db::Transaction& tr) {
+                  return tr.queryInt("select mon$backup_state from mon$database");
+              }),
+              0);
+
+    std::ofstream(dir / "texto.vrn") << std::string(4096, 'x');
+    EXPECT_THROW(ClearBackupState((dir / "texto.vrn").string()), BackupError);
+    EXPECT_EQ(readFile(dir / "texto.vrn"), std::string(4096, 'x'));
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "accounts/balance.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "entries/closing.h"
@@ -162,6 +163,8 @@ TEST(RunClosing, GeneratesRecordsAndDeletesBothEntries) {
     EXPECT_EQ(y.idrefun, o.idrefun);
     EXPECT_EQ(y.idcierre, o.idcierre);
     EXPECT_TRUE(y.closed());
+    // The stored final balances already hold the new entries: nothing is left to recalculate.
+    EXPECT_EQ(RecalculateBalances(dsn), 0);
     EXPECT_EQ(linesOf(dsn, y.idrefun).back(), (Line{"00030002", "C", "3699.51"}));
     EXPECT_TRUE(test::YearBalances(dsn, 1).empty());
 
@@ -182,6 +185,7 @@ TEST(RunClosing, GeneratesRecordsAndDeletesBothEntries) {
     EXPECT_EQ(o.idrefun, 0);
     EXPECT_EQ(o.idcierre, 0);
     EXPECT_FALSE(db::ReadFiscalYear(dsn, 1).value().closed());
+    EXPECT_EQ(RecalculateBalances(dsn), 0);
     EXPECT_EQ(countEntries(dsn), 5);
     EXPECT_TRUE(linesOf(dsn, y.idrefun).empty());
     EXPECT_TRUE(linesOf(dsn, y.idcierre).empty());

@@ -157,6 +157,25 @@ TEST(Company, ReportPeriodChartBoundsAndRangeClamp) {
     EXPECT_EQ(st.range.toDate, D(9, 4, 2026));
 }
 
+TEST(Company, NoStoredRangeMeansTheWholeChart) {
+    // The templates leave the range empty: the reports of a new or demo company cover every
+    // account instead of ending at an empty code.
+    for (const char* tmpl : {"kesh0.fdb", "demo0.fdb"}) {
+        const std::string path = test::CopyTemplate(tmpl, std::string("company_norange_") + tmpl);
+        WithTransaction(path, [](Transaction& tr) {
+            if (tr.queryInt("select count(*) from cuentas") == 0) {
+                tr.execute("insert into cuentas (cod, cuenta, imp) values ('0001', 'ACTIVO', 0)");
+                tr.execute("insert into cuentas (cod, cuenta, imp) values ('0005', 'RESULTADOS', 0)");
+            }
+            tr.execute("update empresa set desdecuenta = '', hastacuenta = ''");
+        });
+        const CompanyState st = LoadCompanyState(path, 0);
+        EXPECT_FALSE(st.range.lastCode.empty()) << tmpl;
+        EXPECT_EQ(st.range.fromCode, st.range.firstCode) << tmpl;
+        EXPECT_EQ(st.range.toCode, st.range.lastCode) << tmpl;
+    }
+}
+
 TEST(Company, RecentListsKeepTenExistingEntries) {
     const fs::path dir = test::ScratchDir("company_recent");
     std::vector<std::string> lines;

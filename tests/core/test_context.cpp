@@ -97,8 +97,8 @@ TEST_F(EnvTest, ReadOnlyProgramFolderFallsBackToSeededUserFolder) {
     EXPECT_EQ(appDir, (data / "kesh2").string());
     EXPECT_EQ(readAll(data / "kesh2" / "kesh0.fdb"), "user's template");
     EXPECT_EQ(readAll(data / "kesh2" / "demo0.fdb"), "demo company");
-    EXPECT_EQ(readAll(data / "kesh2" / "update1.sql"), "update one;");
-    EXPECT_EQ(readAll(data / "kesh2" / "update2.sql"), "update two;");
+    // The update scripts are read from the program's folder, never from a copy.
+    EXPECT_FALSE(fs::exists(data / "kesh2" / "update1.sql"));
     EXPECT_FALSE(fs::exists(data / "kesh2" / "kesh2"));
 }
 
@@ -130,7 +130,30 @@ TEST(SeedAppDir, InstalledProgramTakesTemplatesFromShare) {
     SeedAppDir(target.string(), (prefix / "bin").string());
     EXPECT_EQ(readAll(target / "kesh0.fdb"), "empty company");
     EXPECT_EQ(readAll(target / "demo0.fdb"), "demo company");
-    EXPECT_EQ(readAll(target / "update.sql"), "update;");
+    EXPECT_FALSE(fs::exists(target / "update.sql"));
+    EXPECT_EQ(InstalledFilesDir((prefix / "bin").string()), (prefix / "share" / "kesh2").string());
+}
+
+// An upgrade brings new templates: the copies the program made are replaced, a template the
+// user changed is kept.
+TEST(SeedAppDir, UpgradeRefreshesTheCopiesItMadeOnly) {
+    const fs::path program = makeProgramDir("seed-upgrade-program");
+    const fs::path target = test::ScratchDir("seed-upgrade-target");
+    SeedAppDir(target.string(), program.string());
+    ASSERT_EQ(readAll(target / "kesh0.fdb"), "empty company");
+    writeAll(target / "demo0.fdb", "demo changed by the user");
+
+    writeAll(program / "kesh0.fdb", "empty company, version 2");
+    writeAll(program / "demo0.fdb", "demo company, version 2");
+    SeedAppDir(target.string(), program.string());
+    EXPECT_EQ(readAll(target / "kesh0.fdb"), "empty company, version 2");
+    EXPECT_EQ(readAll(target / "demo0.fdb"), "demo changed by the user");
+
+    writeAll(program / "kesh0.fdb", "empty company, version 3");
+    SeedAppDir(target.string(), program.string());
+    EXPECT_EQ(readAll(target / "kesh0.fdb"), "empty company, version 3");
+    for (const auto& e : fs::directory_iterator(target))
+        EXPECT_EQ(e.path().filename().string().find(".nuevo"), std::string::npos) << e.path();
 }
 
 TEST_F(EnvTest, UsersIniPathFollowsXdgConfigHome) {

@@ -354,7 +354,7 @@ TEST(DeleteEntries, VoucherDataGoesWithTheEntryFromTheRightTable) {
         tr.execute("update asientos set clase = 1, idaux = ? where id = ?", {other, keep.id});
         tr.execute("update ejerc set idcierre = ? where id = ?", {school.id, co.ej.id});
     });
-    EXPECT_EQ(CheckDelete(co.ej, DeleteFrom::Browser), "");
+    EXPECT_EQ(CheckDelete(co.ej, DeleteFrom::Browser, 0), "");
     EXPECT_EQ(DeleteQuestion(12, "Compra de insumos"), "¿Quiere borrar el asiento [12] Compra de insumos?");
 
     ASSERT_TRUE(DeleteEntry(co.dsn, school.id));
@@ -372,13 +372,23 @@ TEST(DeleteEntries, VoucherDataGoesWithTheEntryFromTheRightTable) {
 TEST(DeleteEntries, RefusalsDependOnWhereTheDeleteComesFrom) {
     FiscalYear ej;
     ej.idrefun = 7;
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Browser), "Ejercicio cerrado. No se pueden borrar asientos.");
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger), "");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Browser, 1), "Ejercicio cerrado. No se pueden borrar asientos.");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger, 1), "");
     ej.idcierre = 8;
-    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger), "No se puede borrar. Contabilidad cerrada.");
+    EXPECT_EQ(CheckDelete(ej, DeleteFrom::Ledger, 1), "No se puede borrar. Contabilidad cerrada.");
     EXPECT_EQ(CheckChangeable(ej, 7), "Los asientos de refundición y de cierre no se pueden modificar");
     EXPECT_EQ(CheckChangeable(ej, 8), "Los asientos de refundición y de cierre no se pueden modificar");
     EXPECT_EQ(CheckChangeable(ej, 9), "");
+}
+
+TEST(DeleteEntries, EveryPathRefusesOperatorsOfLevelTwoAndAbove) {
+    const FiscalYear open;  // nothing else would refuse
+    for (DeleteFrom from : {DeleteFrom::Browser, DeleteFrom::Ledger}) {
+        EXPECT_EQ(CheckDelete(open, from, 0), "");
+        EXPECT_EQ(CheckDelete(open, from, 1), "");
+        for (int level : {2, 3, 4})
+            EXPECT_EQ(CheckDelete(open, from, level), "Usuario no autorizado para esta operación.") << level;
+    }
 }
 
 TEST(Marks, SetAndShownByTheList) {

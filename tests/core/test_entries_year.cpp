@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 
+#include "accounts/balance.h"
 #include "entries/browse.h"
 #include "test_entries_support.h"
 
@@ -191,6 +192,9 @@ TEST(BulkDeletion, RemovesTheRangeWithLinesAndVoucherData) {
     EXPECT_EQ(co.Int("select count(*) from asientos where idej = ?", {co.ej.id}), 0);
     EXPECT_EQ(co.Int("select count(*) from pases where idej = ?", {co.ej.id}), 0);
     EXPECT_EQ(co.Int("select count(*) from pases where idasi = ?", {old}), 2);
+    // The stored final balances lost the deleted lines with them.
+    EXPECT_EQ(co.Int("select count(*) from balance where idej = ?", {co.ej.id}), 0);
+    EXPECT_EQ(RecalculateBalances(co.dsn), 0);
 }
 
 TEST(EntryBrowser, FiltersAndSearchTexts) {
@@ -403,4 +407,26 @@ TEST(Renumbering, WithoutRecalculatingTheFingerprintsItKeepsTheirRowsForLater) {
     EXPECT_EQ(Mismatches(co.dsn, co.ej.id, 1), 1);  // numbered, the changed line not yet
     EXPECT_EQ(Renumber(co.dsn, co.ej.id, 1, true).count, 4);
     EXPECT_EQ(Mismatches(co.dsn, co.ej.id, 1), 0);
+}
+
+TEST(Renumbering, AnEntryDatedBackMovesOnlyTheEntriesAfterIt) {
+    EntriesCompany co("fechado_atras");
+    for (int i = 1; i <= 30; ++i) co.Add(co.ej, D(2026, 1, i), "a");
+    Renumber(co.dsn, co.ej.id, 1, true);
+    // Typed late: dated the 20th, numbered 31 by the save; the 25th goes away.
+    co.Add(co.ej, D(2026, 1, 20), "b");
+    db::WithTransaction(co.dsn, [&](db::Transaction& tr) {
+        tr.execute("delete from pases where idasi = (select id from asientos where num = 25 and idej = ?)",
+                   {co.ej.id});
+        tr.execute("delete from asientos where num = 25 and idej = ?", {co.ej.id});
+    });
+    auto before = Versions(co.dsn);
+    EXPECT_EQ(Renumber(co.dsn, co.ej.id, 1, true).count, 30);
+    EXPECT_EQ(Mismatches(co.dsn, co.ej.id, 1), 0);
+    auto after = Versions(co.dsn);
+    int rewritten = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) rewritten += after[i] != before[i];
+    // 21..24 move up one, 26..30 keep their number, the new entry takes 21.
+    EXPECT_EQ(rewritten, 5);
+    EXPECT_EQ(co.Int("select count(*) from asirev where idej = ?", {co.ej.id}), 0);
 }

@@ -2,6 +2,7 @@
 // delete and the opening entry taken from a closing entry.
 #include <gtest/gtest.h>
 
+#include "accounts/balance.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "support/testsupport.h"
@@ -134,6 +135,7 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
     const int y2 = AddFiscalYear(t2, "2026", D(1, 1, 2026), D(31, 12, 2026), closing);
     t2.commit();
     EXPECT_TRUE(HasOpeningEntry(path, y2));
+    EXPECT_EQ(RecalculateBalances(path), 0);  // the stored balances came with the entry
 
     Transaction t3 = c.begin();
     Statement h = t3.prepare("select id, num, fecha, descrip, idaux from asientos where idej = ?");
@@ -161,6 +163,11 @@ TEST(FiscalYears, OpeningEntryReversesTheClosingEntry) {
         ++n;
     }
     EXPECT_EQ(n, 3);
+    // Written with its fingerprint: line count, sum of the line keys, debit total.
+    EXPECT_EQ(t3.queryInt("select npas from asientos where id = ?", {entry}), 3);
+    EXPECT_EQ(t3.queryInt("select checksum from asientos where id = ?", {entry}),
+              t3.queryInt("select sum(id) from pases where idasi = ?", {entry}));
+    EXPECT_EQ(t3.queryAmount("select importe from asientos where id = ?", {entry}), *Amount::parse("1500.25"));
 }
 
 TEST(FiscalYears, FailedOpeningEntryLeavesNoYearBehind) {

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <set>
 
-#include "app/fbtools.h"
 #include "app/maintenance.h"
 #include "db/database.h"
+#include "db/services.h"
+#include "db/sqlscript.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
@@ -26,11 +27,9 @@ std::string rel(const fs::path& base, const std::string& p) { return fs::relativ
 // A company file as the first released version made it: schema 001 only, no procedures,
 // with a year, accounts and an entry in it.
 void makeFirstReleaseCompany(const fs::path& file) {
-    db::Connection::create(file.string()).close();
-    const fs::path schema = fs::path(KESH_TEST_SOURCE_DIR) / "sql" / "schema" / "001_base.sql";
-    const ToolRun r = RunTool({FindFirebirdTool("isql", ""), "-bail", "-ch", "UTF8", "-q", "-u",
-                               "SYSDBA", "-p", "plumtrove", "-i", schema.string(), file.string()});
-    ASSERT_TRUE(r.ok()) << r.output;
+    db::Connection conn = db::Connection::create(file.string());
+    db::RunScriptFile(conn, (fs::path(KESH_TEST_SOURCE_DIR) / "sql" / "schema" / "001_base.sql").string());
+    conn.close();
     db::WithTransaction(file.string(), [](db::Transaction& tr) {
         tr.execute("insert into kesh_schema (version) values (1)");
         tr.execute("insert into empresa (nombre) values ('Ñandú Viejo S.R.L.')");
@@ -66,12 +65,14 @@ std::set<std::string> metadata(const std::string& file) {
     return out;
 }
 
-fs::path installationWithScripts(const std::string& name) {
+// A data folder of its own, apart from the program's folder that holds the scripts.
+fs::path installation(const std::string& name) {
     const fs::path app = test::ScratchDir(name);
-    for (const auto& s : kUpdateScripts) fs::copy_file(test::AppDir() / s, app / s);
     fs::create_directories(app / "Datos");
     return app;
 }
+
+std::string scripts() { return test::AppDir().string(); }
 
 } // namespace
 
@@ -91,9 +92,7 @@ TEST(CompanyWalk, SubfoldersFirstSkipsHiddenAndOtherFiles) {
 // The whole command over a data folder: an old company, a current one in a subfolder, a damaged
 // file, and a hidden folder that must not be touched.
 TEST(UpdateAllCompanies, BringsOldCompaniesUpAndReportsTheOneThatFails) {
-    const std::string isql = FindFirebirdTool("isql", "");
-    ASSERT_FALSE(isql.empty());
-    const fs::path app = installationWithScripts("upd");
+    const fs::path app = installation("upd");
     const fs::path data = app / "Datos";
     makeFirstReleaseCompany(data / "a.vrn");
     fs::create_directories(data / "sub");
@@ -103,7 +102,7 @@ TEST(UpdateAllCompanies, BringsOldCompaniesUpAndReportsTheOneThatFails) {
     makeFirstReleaseCompany(data / ".oculta" / "c.vrn");
 
     std::vector<std::string> announced;
-    const UpdateReport rep = UpdateAllCompanies(app.string(), isql, [&](const ScriptRun& r) {
+    const UpdateReport rep = UpdateAllCompanies(app.string(), scripts(), [&](const ScriptRun& r) {
         announced.push_back(r.script + " " + rel(data, r.company));
     });
 
@@ -124,7 +123,7 @@ TEST(UpdateAllCompanies, BringsOldCompaniesUpAndReportsTheOneThatFails) {
               std::string::npos) << failures;
     for (const auto& r : rep.runs) {
         if (r.company == (data / "roto.vrn").string()) continue;
-        EXPECT_TRUE(r.ok) << r.script << " " << r.company << r.output;
+        EXPECT_TRUE(r.ok) << r.script << " " << r.company << r.error;
     }
 
     // The old company now has the template's tables, columns and procedures, and its data.
@@ -136,8 +135,7 @@ TEST(UpdateAllCompanies, BringsOldCompaniesUpAndReportsTheOneThatFails) {
         EXPECT_EQ(tr.queryAmount("select sum(importe) from pases where dh = 'D'").toString(), "1234.56");
         EXPECT_EQ(tr.queryText("select descrip from asientos where num = 1"), "Apertura de caja");
         EXPECT_EQ(tr.queryInt("select count(*) from pGetNivel"), 1);
-        // The procedures came through the tool's connection without a character set: their
-        // Spanish texts must still be right.
+        // The procedures' Spanish texts came through the script runner intact.
         const int64_t id = tr.queryInt("select idas from pAsRefun(1, '12/31/2009', '0004', '00030001')");
         ASSERT_GT(id, 0);
         EXPECT_EQ(tr.queryText("select descrip from asientos where id = ?", {id}),
@@ -150,27 +148,25 @@ TEST(UpdateAllCompanies, BringsOldCompaniesUpAndReportsTheOneThatFails) {
               0);
 }
 
-TEST(UpdateAllCompanies, MissingToolUpdatesNothingAndSaysWhy) {
-    const fs::path app = installationWithScripts("notool");
+TEST(UpdateAllCompanies, NoScriptsUpdatesNothingAndSaysWhy) {
+    const fs::path app = installation("noscripts");
     fs::copy_file(test::AppDir() / "kesh0.fdb", app / "Datos" / "a.vrn");
-    const UpdateReport rep = UpdateAllCompanies(app.string(), "");
+    const UpdateReport rep = UpdateAllCompanies(app.string(), (app / "sin-scripts").string());
     EXPECT_TRUE(rep.runs.empty());
-    EXPECT_NE(rep.failureText().find("No se encuentra la herramienta isql"), std::string::npos);
-    // A tool path that does not start is a failure of every company, not a silent skip.
-    const UpdateReport bad = UpdateAllCompanies(app.string(), (app / "no-existe" / "isql").string());
-    ASSERT_FALSE(bad.runs.empty());
-    EXPECT_FALSE(bad.runs.front().started);
-    EXPECT_NE(bad.failureText().find("no se pudo iniciar"), std::string::npos);
+    EXPECT_FALSE(rep.allOk());
+    EXPECT_NE(rep.failureText().find("No se encontraron los scripts de actualización"), std::string::npos)
+        << rep.failureText();
 }
 
 // keshsetup: its three scripts, the data folder first, one log line per run of every script.
 TEST(SetupScripts, LogListsEachRunDataFolderFirst) {
     const fs::path app = test::ScratchDir("setup");
-    for (const auto& s : kSetupScripts) fs::copy_file(test::AppDir() / s, app / s);
+    const fs::path program = test::ScratchDir("setup-program");
+    for (const auto& s : kSetupScripts) fs::copy_file(test::AppDir() / s, program / s);
     fs::create_directories(app / "Datos" / "sub");
     fs::copy_file(test::AppDir() / "kesh0.fdb", app / "Datos" / "sub" / "b.vrn");
     makeFirstReleaseCompany(app / "Datos" / "a.vrn");
-    const UpdateReport rep = RunSetupScripts(app.string(), FindFirebirdTool("isql", ""));
+    const UpdateReport rep = RunSetupScripts(app.string(), program.string());
     EXPECT_TRUE(rep.allOk()) << rep.failureText();
 
     std::ifstream log(SetupLogPath(app.string()));
@@ -179,15 +175,14 @@ TEST(SetupScripts, LogListsEachRunDataFolderFirst) {
     ASSERT_EQ(lines.size(), 6u);
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string company = (app / "Datos" / (i % 2 == 0 ? "a.vrn" : "sub/b.vrn")).string();
-        const std::string script = (app / kSetupScripts[i / 2]).string();
-        EXPECT_EQ(lines[i].rfind("Ok:  CreateProcessSimple(\"", 0), 0u) << lines[i];
-        EXPECT_NE(lines[i].find("-i \"" + script + "\" \"" + company + "\");"), std::string::npos) << lines[i];
+        const std::string script = (program / kSetupScripts[i / 2]).string();
+        EXPECT_EQ(lines[i], "Ok:  \"" + script + "\" \"" + company + "\";");
     }
     EXPECT_EQ(metadata((app / "Datos" / "a.vrn").string()), metadata((test::AppDir() / "kesh0.fdb").string()));
 
     // A script missing from the installation is a failure in the log, not an "Ok".
-    fs::remove(app / kSetupScripts[1]);
-    RunSetupScripts(app.string(), FindFirebirdTool("isql", ""));
+    fs::remove(program / kSetupScripts[1]);
+    RunSetupScripts(app.string(), program.string());
     std::ifstream log2(SetupLogPath(app.string()));
     std::vector<std::string> again;
     for (std::string l; std::getline(log2, l);) again.push_back(l);
@@ -195,4 +190,29 @@ TEST(SetupScripts, LogListsEachRunDataFolderFirst) {
     EXPECT_EQ(again[2].rfind("Err: ", 0), 0u) << again[2];
     EXPECT_EQ(again[3].rfind("Err: ", 0), 0u) << again[3];
     EXPECT_NE(again[4].find("falló un script anterior"), std::string::npos) << again[4];
+}
+
+// The update runs on a company this process has open (the program keeps the main connection
+// and its screens' attachments): nothing else opens the file, and it validates clean after.
+TEST(UpdateAllCompanies, RunsOnACompanyThisProcessHasOpen) {
+    const fs::path app = installation("open");
+    const std::string company = (app / "Datos" / "abierta.vrn").string();
+    fs::copy_file(test::AppDir() / "demo0.fdb", company);
+    db::Connection held = db::Connection::open(company);
+    db::Transaction reading = held.begin(db::TxOptions{db::Isolation::ReadCommitted, true, 0});
+    EXPECT_GT(reading.queryInt("select count(*) from asientos"), 0);
+    reading.commit();
+
+    const UpdateReport rep = UpdateAllCompanies(app.string(), scripts());
+    EXPECT_TRUE(rep.allOk()) << rep.failureText();
+    EXPECT_EQ(rep.runs.size(), kUpdateScripts.size());
+
+    db::Transaction after = held.begin();
+    EXPECT_GT(after.queryInt("select count(*) from asientos"), 0);
+    after.commit();
+    const db::ValidationResult v = db::ValidateDatabase(company);
+    EXPECT_TRUE(v.clean()) << v.errorCount;
+    // Setup's scripts too (they rebuild the stored balances), on the same open company.
+    const UpdateReport setup = RunSetupScripts(app.string(), scripts());
+    EXPECT_TRUE(setup.allOk()) << setup.failureText();
 }

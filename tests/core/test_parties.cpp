@@ -182,14 +182,45 @@ TEST_F(Parties, ChangeUpdatesBothRowsAndGivesARowToAnAccountWithoutOne) {
     EXPECT_EQ(again->doc, "20-12345678-6");
 }
 
-TEST_F(Parties, TotalWithoutAccountGoesToTheNewAccountAndDeletingTheAccountDeletesItsRow) {
+// A ticked concept without an account of the party's own stores the company's account of
+// that concept, Total included: the voucher screen and the import read these lists as the
+// accounts to post to. Unticked concepts stay blank; an account picked for the party stays.
+TEST_F(Parties, TickedConceptsWithoutAccountStoreTheCompanysAccount) {
+    run([](db::Transaction& tr) {
+        for (auto side : {vouchers::VoucherSide::Purchases, vouchers::VoucherSide::Sales}) {
+            vouchers::ConceptLists l = vouchers::ReadConceptLists(tr, side);
+            l.codes = vouchers::PadField(side == vouchers::VoucherSide::Sales ? "000500010001"
+                                                                              : "000200010099");
+            l.codes += std::string(180, ' ') + vouchers::PadField("000500010002") +
+                       vouchers::PadField("000100039999");
+            vouchers::WriteConceptLists(tr, side, l);
+        }
+    });
     Party p = NewParty(kClassCustomer);
     p.code = "1.3.5";
     p.name = "Cliente Cinco";
-    p.conceptAt(12).active = true;
+    for (int n : {1, 2, 12}) p.conceptAt(n).active = true;
     ASSERT_EQ(run([&](db::Transaction& tr) { return CreateParty(tr, p); }), "");
-    const auto back = run([](db::Transaction& tr) { return LoadParty(tr, "1.3.5"); });
-    EXPECT_EQ(back->conceptAt(12).code, "000100030005");
+    auto codigos = [&] {
+        return run([](db::Transaction& tr) {
+            return tr.queryText("select x.codigos from cuentas c join auxctas x on x.id = c.idaux "
+                                "where c.cod = '000100030005'");
+        });
+    };
+    // Concept 2 has no company account either: it stays blank.
+    EXPECT_EQ(codigos(), vouchers::PadField("000500010001") + std::string(200, ' ') +
+                             vouchers::PadField("000100039999"));
+    EXPECT_EQ(run([](db::Transaction& tr) { return LoadParty(tr, "1.3.5"); })->conceptAt(12).code,
+              "000100039999");
+
+    // Changing keeps a picked account and fills a newly ticked concept.
+    Party back = *run([](db::Transaction& tr) { return LoadParty(tr, "1.3.5"); });
+    back.conceptAt(1).code = "000200010099";
+    back.conceptAt(11).active = true;
+    ASSERT_EQ(run([&](db::Transaction& tr) { return ChangeParty(tr, back); }), "");
+    EXPECT_EQ(codigos(), vouchers::PadField("000200010099") + std::string(180, ' ') +
+                             vouchers::PadField("000500010002") +
+                             vouchers::PadField("000100039999"));
     EXPECT_EQ(count("select count(*) from auxctas"), 1);
 
     EXPECT_EQ(run([](db::Transaction& tr) { return DeleteAccount(tr, "1.3.5"); }), "");
@@ -225,11 +256,13 @@ TEST(DemoBilling, ConceptAccountsExistAndPartiesAreComplete) {
             EXPECT_TRUE(vouchers::CuitIsValid(p->doc)) << p->name << " " << p->doc;
             EXPECT_EQ(CheckParty(*p), "");
             EXPECT_EQ(p->conceptAt(12).code, p->code);
+            for (int n = 1; n <= 12; ++n)
+                EXPECT_EQ(p->conceptAt(n).active, !p->conceptAt(n).code.empty()) << p->name << " " << n;
             const char tip = p->clase == kClassProvider ? 'C' : 'V';
             EXPECT_EQ(tr.queryText("select tip from tipoper where id = ?", {p->idtipoper}),
                       std::string(1, tip));
         }
-        EXPECT_EQ(parties, 6);
+        EXPECT_EQ(parties, 7);
     });
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "entries/monthsums.h"
 #include "reports/reportrows.h"
 #include "support/reportfixture.h"
 #include "support/testsupport.h"
@@ -269,15 +270,33 @@ TEST_F(ReportRows, DateSpanOfTheDataAndChartBounds) {
         y.id = fx_->year2025;
         y.fech1 = D(2025, 1, 1);
         y.fech2 = D(2025, 12, 31);
-        DateSpan s = DataDateSpan(tr, y, false);
+        DateSpan s = DataDateSpan(tr, y);
         EXPECT_EQ(s.from, D(2025, 1, 1));
         EXPECT_EQ(s.to, D(2025, 2, 28));
         FiscalYear empty;
         empty.id = 999;
         empty.fech1 = D(2030, 1, 1);
         empty.fech2 = D(2030, 12, 31);
-        EXPECT_EQ(DataDateSpan(tr, empty, false).to, D(2030, 12, 31));
+        // The fixture ticks 2025: while a year is ticked "Sin límite de fecha" spans the
+        // ticked years' lines, whichever year is current.
+        EXPECT_EQ(DataDateSpan(tr, empty).from, D(2025, 1, 1));
+        EXPECT_EQ(DataDateSpan(tr, empty).to, D(2025, 2, 28));
+        // With none ticked, the current year alone: its own dates when it has no lines.
+        tr.execute("update ejerc set activ = '-' where id = ?", {fx_->year2025});
+        EXPECT_EQ(DataDateSpan(tr, empty).to, D(2030, 12, 31));
+        EXPECT_EQ(DataDateSpan(tr, y).to, D(2025, 2, 28));
+        tr.execute("update ejerc set activ = '+' where id = ?", {fx_->year2025});
         EXPECT_EQ(ChartCodeRange(tr), std::make_pair(std::string("0001"), std::string("00030002")));
+        // An empty end of the range reaches that end of the chart; a chosen one stays.
+        ReportRange r;
+        CompleteAccountRange(tr, r);
+        EXPECT_EQ(r.fromCode, "0001");
+        EXPECT_EQ(r.toCode, "00030002");
+        r.fromCode = "0002";
+        r.toCode.clear();
+        CompleteAccountRange(tr, r);
+        EXPECT_EQ(r.fromCode, "0002");
+        EXPECT_EQ(r.toCode, "00030002");
         EXPECT_EQ(FirstImputableAccount(tr), "00010001");
     });
 }
@@ -338,6 +357,76 @@ TEST(MonthlyBalances, NeverDriftFromTheLinesWhateverIsWrittenAndFolded) {
         tr.execute("delete from pases");
     }
     EXPECT_EQ(drift(), 0u);
+    // What a commit retaining made durable stays counted when the rest is rolled back; a
+    // failed statement takes its own sums with it; the writer reads its own sums.
+    {
+        db::Connection c = db::Connection::open(fx.path);
+        db::Transaction tr = c.begin();
+        tr.execute("update pases set importe = importe * 2 where cod = '00010001'");
+        tr.commitRetaining();
+        tr.execute("update pases set importe = importe + 3 where cod = '00030001'");
+        EXPECT_THROW(tr.execute("insert into pases (idasi, idej, cod, dh, importe) "
+                                "select 0, idej, cod, dh, importe / iif(id = (select max(id) from pases), 0, 1) "
+                                "from pases"),
+                     db::DbError);
+        EXPECT_TRUE(CheckMonthlyBalances(tr).empty());
+        tr.rollback();
+    }
+    EXPECT_EQ(drift(), 0u);
+}
+
+TEST(MonthlyBalances, ABulkWriteNextToAnotherWriterAddsUpAndLeavesTheSumsFolded) {
+    test::ReportFixture fx = test::MakeReportFixture("saldosmes_bulk");
+    // 100 000 lines by plain inserts in one transaction, as another program loads them,
+    // some of them changed and removed again before it commits.
+    db::Connection bulk = db::Connection::open(fx.path);
+    db::Transaction b = bulk.begin();
+    b.execute("execute block (ej integer = ?) as "
+              "declare n integer = 0; "
+              "begin "
+              "  while (n < 100000) do begin "
+              "    insert into pases (idasi, idej, nro, cod, dh, importe, fecha) "
+              "      values (0, :ej, 1, iif(mod(:n, 3) = 0, '00010001', iif(mod(:n, 3) = 1, '00010002', '00030001')), "
+              "              iif(mod(:n, 2) = 0, 'D', 'C'), mod(:n, 977) + 0.25, "
+              "              dateadd(mod(:n, 365) day to date '2025-01-01')); "
+              "    n = n + 1; "
+              "  end "
+              "end",
+              {fx.year2025});
+    b.execute("update pases set importe = importe + 1 where importe = 5.25 and idasi = 0");
+    b.execute("delete from pases where importe = 7.25 and idasi = 0");
+    // Meanwhile another user commits a line on the same accounts and months, and a third
+    // holds one uncommitted across the bulk writer's fold and commit.
+    db::WithTransaction(fx.path, [&](db::Transaction& tr) {
+        tr.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) "
+                   "values (0, ?, '00010001', 'D', 11, ?)",
+                   {fx.year2025, Date::fromYmd(2025, 1, 5)});
+    });
+    db::Connection other = db::Connection::open(fx.path);
+    db::Transaction o = other.begin();
+    o.execute("insert into pases (idasi, idej, cod, dh, importe, fecha) "
+              "values (0, ?, '00030001', 'C', 13, ?)",
+              {fx.year2025, Date::fromYmd(2025, 2, 5)});
+    EXPECT_TRUE(CheckMonthlyBalances(b).empty());  // the writer sees its own sums
+    EXPECT_GT(entries::FoldMonthlyBalances(b), 0);
+    EXPECT_TRUE(CheckMonthlyBalances(b).empty());
+    b.commit();
+    db::WithTransaction(fx.path, [&](db::Transaction& tr) {
+        EXPECT_TRUE(CheckMonthlyBalances(tr).empty());
+        // Folded: one row per group, but for the other user's line committed meanwhile.
+        EXPECT_EQ(tr.queryInt("select count(*) from (select idej, cod, mes from saldosmes "
+                              "group by 1, 2, 3 having count(*) > 1)"),
+                  1);
+        EXPECT_EQ(tr.queryInt("select count(*) from pases where idasi = 0"), 100000 - 103 + 1);
+    });
+    o.commit();
+    EXPECT_GT(CompactMonthlyBalances(fx.path), 0);
+    db::WithTransaction(fx.path, [&](db::Transaction& tr) {
+        EXPECT_TRUE(CheckMonthlyBalances(tr).empty());
+        EXPECT_EQ(tr.queryInt("select count(*) from (select idej, cod, mes from saldosmes "
+                              "group by 1, 2, 3 having count(*) > 1)"),
+                  0);
+    });
 }
 
 TEST(MonthlyBalances, FoldingWhileAnotherUserWritesLosesNothing) {

@@ -30,6 +30,7 @@
 #include "gui/accounts/procesosfrm.h"
 #include "gui/accounts/rangoctasfrm.h"
 #include "gui/widgets/dialogs.h"
+#include "screenshot.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
@@ -158,12 +159,13 @@ private slots:
         QCOMPARE(mdi.subWindowList().size(), 1);
         QCOMPARE(br->LTitulo->text(), QString("CUENTAS DE PROVEEDORES"));
         // After a company or year change it comes back in its general view.
+        br->setProperty("before", true);
         gui::ReopenAccountsBrowser(&mdi, ctx);
         QApplication::processEvents();
         QCOMPARE(mdi.subWindowList().size(), 1);
         auto* again = qobject_cast<TBrCtasFrm*>(mdi.subWindowList().front()->widget());
         QVERIFY(again);
-        QVERIFY(again != br);
+        QVERIFY(!again->property("before").isValid());  // a new browser, not the old one
         QVERIFY(again->isVisible());
         QCOMPARE(again->LTitulo->text(), QString("TODAS LAS CUENTAS"));
         QVERIFY(ctx.accountsBrowserOpen);
@@ -225,6 +227,33 @@ private slots:
         ctx.userLevel = 2;
         br.BtBorrarClick();
         QCOMPARE(DS::last(), QString("Usuario no autorizado para esta operación."));
+    }
+
+    // Ctrl+B on the ledger deletes an entry: the same level as the entries browser's delete.
+    void ledgerDeleteChecksTheOperatorLevel() {
+        AppContext ctx = MakeContext("ledgerdelete");
+        TBrCtasFrm br(ctx, TBrCtasFrm::Mode::Browse);
+        br.Reload("1.1.1.1");
+        br.Tabs->setCurrentIndex(0);
+        br.RefreshDetail();
+        QCOMPARE(br.ledgerModel()->rowCount(), 1);
+        for (int level : {2, 3, 4}) {
+            ctx.userLevel = level;
+            br.GridMayor->setCurrentIndex(br.ledgerModel()->index(0, 0));
+            DS::clearShown();
+            DS::pushAnswer(true);
+            br.MayorBorrarClick();
+            QCOMPARE(DS::shown().size(), size_t(1));  // refused before the question
+            QCOMPARE(DS::last(), QString("Usuario no autorizado para esta operación."));
+            QCOMPARE(Count(ctx.companyPath, "select count(*) from asientos"), 1);
+            DS::end();
+            DS::begin();
+        }
+        ctx.userLevel = 1;
+        br.GridMayor->setCurrentIndex(br.ledgerModel()->index(0, 0));
+        DS::pushAnswer(true);
+        br.MayorBorrarClick();
+        QCOMPARE(Count(ctx.companyPath, "select count(*) from asientos"), 0);
     }
 
     void anEmptyChartIsOfferedTheStandardChart() {
@@ -345,6 +374,49 @@ private slots:
         QCOMPARE(ed3.LValid->text(), QString::fromUtf8("El código de cuenta 1.1.10000 no es válido."));
     }
 
+    // "Cerrar" with a typed change asks whether to save it: "Cancelar" stays, "No" closes
+    // without saving, "Sí" saves and closes; without changes it just closes.
+    void editorClosedWithChangesAsksToSave() {
+        AppContext ctx = MakeContext("editorclose");
+        auto name = [&] {
+            return db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+                return QString::fromStdString(FindAccount(tr, "1.1.1.1")->name);
+            });
+        };
+        const QString before = name();
+        {
+            TEdCta2Frm ed(ctx);
+            QVERIFY(ed.SetupChange("1.1.1.1"));
+            ed.show();
+            ed.BtCerrar->click();
+            QVERIFY(!ed.isVisible());
+            QVERIFY(DS::shown().empty());
+        }
+        TEdCta2Frm ed(ctx);
+        QVERIFY(ed.SetupChange("1.1.1.1"));
+        ed.show();
+        QTest::keyClicks(ed.EdNombre, " Central");
+        DS::pushSaveAnswer(gui::SaveAnswer::Cancel);
+        ed.BtCerrar->click();
+        QCOMPARE(DS::last(), QString("¿Desea guardar los cambios?"));
+        QVERIFY(ed.isVisible());
+        DS::pushSaveAnswer(gui::SaveAnswer::Discard);
+        QTest::keyClick(&ed, Qt::Key_Escape);
+        QVERIFY(!ed.isVisible());
+        QVERIFY(!ed.saved());
+        QCOMPARE(name(), before);
+
+        TEdCta2Frm again(ctx);
+        QVERIFY(again.SetupChange("1.1.1.1"));
+        again.show();
+        QTest::keyClicks(again.EdNombre, " Central");
+        DS::pushSaveAnswer(gui::SaveAnswer::Save);
+        again.BtCerrar->click();
+        QVERIFY(!again.isVisible());
+        QVERIFY(again.saved());
+        QCOMPARE(name(), before + " Central");
+    }
+
     void editorChangesNameCodeAndLevel() {
         AppContext ctx = MakeContext("editorchange");
         {
@@ -432,6 +504,52 @@ private slots:
         });
         TProcesosFrm fromMenu(ctx, false);
         QVERIFY(!fromMenu.GbIds->isVisibleTo(&fromMenu));
+    }
+
+    // The company check reports a clean company with the closing notice and a damaged one as a
+    // failure; a process that fails is named with its reason and no "terminado" is shown.
+    void usefulProcessesCheckTheCompanyAndNameWhatFailed() {
+        AppContext ctx = MakeContext("procesos-check");
+        // The fixture writes its entry by SQL: give it the fingerprint the editor would.
+        db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+            tr.execute("update asientos a set npas = 2, importe = 1500.25, "
+                       "checksum = (select sum(id) from pases p where p.idasi = a.id)");
+        });
+        DS::clearShown();
+        {
+            TProcesosFrm dlg(ctx, true);
+            dlg.ChVerificar->setChecked(true);
+            dlg.show();
+            test::Screenshot(&dlg, QStringLiteral("procesos-utiles"));
+            dlg.BtAceptarClick();
+            QCOMPARE(DS::last(), QString::fromUtf8("Proceso(s) terminado(s)\n"
+                                                   "La verificación no encontró problemas en la empresa."));
+        }
+        db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+            tr.execute("insert into asientos (idej, num, fecha, descrip) "
+                       "select idej, num, fecha, 'Copia' from asientos");
+        });
+        {
+            TProcesosFrm dlg(ctx, false);
+            dlg.ChVerificar->setChecked(true);
+            dlg.ChRecalc->setChecked(true);
+            dlg.BtAceptarClick();
+            QVERIFY(!DS::last().contains(QStringLiteral("terminado")));
+            QVERIFY2(DS::last().contains(QString::fromUtf8("Falló «Verificar la integridad de la empresa»")), qPrintable(DS::last()));
+            QVERIFY(DS::last().contains(QString::fromUtf8("Números de asiento repetidos")));
+            QVERIFY(!DS::last().contains(QString::fromUtf8("Falló «Recalcular")));
+        }
+        AppContext gone = ctx;
+        gone.companyPath = (test::ScratchDir("procesos-gone") / "no-existe.vrn").string();
+        DS::clearShown();
+        TProcesosFrm dlg(gone, false);
+        dlg.ChRecalc->setChecked(true);
+        dlg.ChTipoOper->setChecked(true);
+        dlg.BtAceptarClick();
+        QCOMPARE(DS::shown().size(), size_t(1));
+        QVERIFY(DS::last().contains(QString::fromUtf8("Falló «Recalcular Saldos del Balance»: ")));
+        QVERIFY(DS::last().contains(QString::fromUtf8("Falló «Asignar Tipo de Operación a Comprobantes»: ")));
+        QVERIFY(!DS::last().contains(QStringLiteral("terminado")));
     }
 };
 

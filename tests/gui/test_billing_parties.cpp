@@ -54,7 +54,7 @@ private slots:
                 if (start == "0001000100060001") return std::string("0004000200020001");
                 return std::nullopt;
             });
-        TEdCliProvFrm frm(nullptr, ctx, kClassProvider, QString(), QStringLiteral("2.1.8.5"));
+        TEdCliProvFrm frm(nullptr, ctx, kClassProvider, QString(), QStringLiteral("2.1.8.6"));
         QCOMPARE(frm.windowTitle(), QStringLiteral("Agregar Proveedor"));
         QCOMPARE(frm.LValid->text(), QStringLiteral("Ok"));
         QVERIFY(frm.LPath->text().endsWith(QStringLiteral("()")));
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(frm.result(), int(QDialog::Accepted));
         QVERIFY(dlg::shown().empty());
 
-        const auto p = load("2.1.8.5");
+        const auto p = load("2.1.8.6");
         QVERIFY(p.has_value());
         QCOMPARE(p->name, std::string("Librería Belgrano S.R.L."));
         QCOMPARE(p->token, std::string("LIBBE"));
@@ -112,7 +112,8 @@ private slots:
         QCOMPARE(lists.activ, std::string("100000000001"));
         QCOMPARE(lists.deha, std::string("CDDDDDDDDDDC"));
         QCOMPARE(lists.codigos.substr(0, 20), std::string("0004000200020001    "));
-        QCOMPARE(lists.codigos.substr(220), std::string("0002000100080005    "));
+        // A Total without an account of its own stores the company's: Proveedores Varios.
+        QCOMPARE(lists.codigos.substr(220), std::string("0002000100080001    "));
         QVERIFY(p->idtipoper > 0);
     }
 
@@ -170,14 +171,14 @@ private slots:
             ed->BtnOk->click();
         });
         browser.BtProveedorClick();
-        QCOMPARE(proposed, QStringLiteral("2.1.8.5"));
+        QCOMPARE(proposed, QStringLiteral("2.1.8.6"));
         QCOMPARE(countAux(), before + 1);
-        QVERIFY(browser.PositionOn(QStringLiteral("2.1.8.5")));
-        QCOMPARE(load("2.1.8.5")->conceptAt(12).code, std::string("0002000100080005"));
+        QVERIFY(browser.PositionOn(QStringLiteral("2.1.8.6")));
+        QCOMPARE(load("2.1.8.6")->conceptAt(12).code, std::string("0002000100080001"));
 
         dlg::pushAnswer(true);
         browser.BtBorrarClick();
-        QVERIFY(!load("2.1.8.5").has_value());
+        QVERIFY(!load("2.1.8.6").has_value());
         QCOMPARE(countAux(), before);
     }
 

@@ -207,6 +207,69 @@ private slots:
                  QStringLiteral("La fecha del asiento debe corresponder al ejercicio (01/01/2026 - 31/12/2026)"));
     }
 
+    // Closing an editor with typed work asks "¿Desea guardar los cambios?": "Cancelar" keeps
+    // it open, "No" drops the work, "Sí" saves it and closes; an untouched form just closes.
+    void closingWithTypedChangesAsksToSave() {
+        EntriesCompany co("gui_cerrar");
+        AppContext ctx = co.Context();
+        {
+            TEdAsiFrm untouched(ctx, TEdAsiFrm::Mode::Add);
+            untouched.show();
+            untouched.BtnCancel->click();
+            QVERIFY(!untouched.isVisible());
+            QVERIFY(DialogScript::shown().empty());
+        }
+        auto fill = [](TEdAsiFrm& ed) {
+            ed.EdFecha->setDate(QDate(2026, 3, 10));
+            QTest::keyClicks(ed.EdDescrip, QStringLiteral("Cobro"));
+            TypeInto(ed, 0, TEdAsiFrm::ColCodigo, QStringLiteral("C1"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 0, TEdAsiFrm::ColDebito, QStringLiteral("250"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCodigo, QStringLiteral("v"));
+            QTest::keyClick(ed.Grid, Qt::Key_Return);
+            TypeInto(ed, 1, TEdAsiFrm::ColCredito, QStringLiteral("250"));
+        };
+        TEdAsiFrm ed(ctx, TEdAsiFrm::Mode::Add);
+        ed.show();
+        fill(ed);
+        DialogScript::pushSaveAnswer(SaveAnswer::Cancel);
+        ed.BtnCancel->click();
+        QCOMPARE(DialogScript::last(), QStringLiteral("¿Desea guardar los cambios?"));
+        QVERIFY(ed.isVisible());
+        DialogScript::pushSaveAnswer(SaveAnswer::Discard);
+        ed.BtnCancel->click();
+        QVERIFY(!ed.isVisible());
+        QCOMPARE(Count(co, "select count(*) from asientos"), int64_t(0));
+
+        TEdAsiFrm saving(ctx, TEdAsiFrm::Mode::Add);
+        int64_t saved = 0;
+        saving.onSaved = [&](int64_t id) { saved = id; };
+        saving.show();
+        fill(saving);
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        saving.close();  // the window's own close button
+        QVERIFY(saved != 0);
+        QVERIFY(!saving.isVisible());
+        QCOMPARE(Count(co, "select count(*) from pases"), int64_t(2));
+
+        // The template editor: a typed amount is a change.
+        int64_t tip = entries::SaveStandardEntry(co.dsn, 0, "Pago de luz",
+                                                 {{test::kGastos, 'D', "Consumo"}, {test::kCaja, 'C', "Efectivo"}});
+        TEdAsiTipFrm tpl(ctx, 0, tip);
+        tpl.show();
+        tpl.EdFecha->setDate(QDate(2026, 8, 1));
+        for (int k : {0, 1}) {
+            tpl.rows[k].amount->selectAll();  // typed over the 0.00 shown
+            QTest::keyClicks(tpl.rows[k].amount, QStringLiteral("100"));
+        }
+        DialogScript::pushSaveAnswer(SaveAnswer::Save);
+        tpl.reject();
+        QVERIFY2(tpl.savedId() != 0, qPrintable(DialogScript::last()));
+        QVERIFY(!tpl.isVisible());
+    }
+
     void browserCommands() {
         EntriesCompany co("gui_navegador");
         co.Add(co.ej, Date::fromYmd(2026, 12, 5), "diciembre");

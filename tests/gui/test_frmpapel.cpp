@@ -110,6 +110,8 @@ private slots:
         f.BtnPdfClick();
         QCOMPARE(suggested, appDir_.filePath("Datos/Sumas y Saldos.pdf"));
         QCOMPARE(f.result(), int(QDialog::Accepted));
+        // Where it went, with the offer to open it.
+        QCOMPARE(DialogScript::last(), "Se guardó el informe: " + out + "\n\n¿Desea abrirlo?");
         const QString text = PdfText(out);
         QVERIFY2(text.contains("SUMAS Y SALDOS"), qPrintable(text));
         QVERIFY(text.contains("Primer bimestre"));

@@ -321,13 +321,13 @@ void TestMenuFrm::ticksAreStoredAndOldYearsWarn() {
     QVERIFY(w.OpenCompany());
     QCOMPARE(w.EjList->count(), 2);
 
-    // Ticking an item stores "+"; the timer then clears the mark but not the stored flag.
+    // Ticking an item stores "+"; the tick stays in view while it is in force.
     QListWidgetItem* first = w.EjList->item(0);
     const int firstId = db::FiscalYearItemId(first->text().toStdString());
     first->setCheckState(Qt::Checked);
     QVERIFY(db::ReadFiscalYear(path, firstId)->ticked());
     QTest::qWait(600);
-    QCOMPARE(first->checkState(), Qt::Unchecked);
+    QCOMPARE(first->checkState(), Qt::Checked);
     QVERIFY(db::ReadFiscalYear(path, firstId)->ticked());
 
     // Making the old year current warns about its start date.

@@ -246,13 +246,14 @@ private slots:
     }
 
     void actualizarBasesClosesRunsReopensAndReportsFailures() {
+        // A data folder of its own (KESH_HOME): the scripts come from the program's folder.
         const fs::path app = test::ScratchDir("g-upd");
-        for (const auto& s : kUpdateScripts) fs::copy_file(test::AppDir() / s, app / s);
         fs::create_directories(app / "Datos");
         fs::copy_file(test::AppDir() / "kesh0.fdb", app / "Datos" / "a.vrn");
         std::ofstream(app / "Datos" / "roto.vrn") << "basura";
         std::vector<std::string> calls;
-        TActualizarBasesFrm f(app.string(), "", [&] { calls.push_back("close"); }, [&] { calls.push_back("reopen"); });
+        TActualizarBasesFrm f(app.string(), test::AppDir().string(), [&] { calls.push_back("close"); },
+                              [&] { calls.push_back("reopen"); });
         screenshot(&f, QStringLiteral("actualizar-bases"));
         f.BtnOk->click();
         QCOMPARE(calls, (std::vector<std::string>{"close", "reopen"}));
@@ -262,9 +263,17 @@ private slots:
         QVERIFY(!DialogScript::last().contains(QStringLiteral("a.vrn")));
         // "Cancelar" runs nothing.
         calls.clear();
-        TActualizarBasesFrm g(app.string(), "", [&] { calls.push_back("close"); }, [&] { calls.push_back("reopen"); });
+        TActualizarBasesFrm g(app.string(), test::AppDir().string(), [&] { calls.push_back("close"); },
+                              [&] { calls.push_back("reopen"); });
         g.BtnCancel->click();
         QVERIFY(calls.empty());
+        // An installation without the scripts says so instead of doing nothing in silence.
+        DialogScript::clearShown();
+        const fs::path noScripts = test::ScratchDir("g-upd-noscripts");
+        TActualizarBasesFrm h(app.string(), noScripts.string(), [] {}, [] {});
+        h.BtnOk->click();
+        QCOMPARE(DialogScript::shown().size(), size_t(1));
+        QVERIFY(DialogScript::last().contains(QStringLiteral("No se encontraron los scripts de actualización")));
     }
 };
 

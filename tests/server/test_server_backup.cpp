@@ -7,6 +7,7 @@
 
 #include "app/backup.h"
 #include "app/fbtools.h"
+#include "db/companycheck.h"
 #include "db/database.h"
 #include "support/testsupport.h"
 
@@ -43,8 +44,7 @@ TEST(ServerBackup, WritesThroughTheServerDuringTheBackupRestoreConsistent) {
     std::string archive;
     std::string backupError;
     try {
-        archive = CreateBackup(remote, test::ScratchDir("srvbk-out").string(), Date::fromYmd(2026, 12, 9),
-                               FindFirebirdTool("nbackup", ""));
+        archive = CreateBackup(remote, test::ScratchDir("srvbk-out").string(), Date::fromYmd(2026, 12, 9));
     } catch (const std::exception& e) {
         backupError = e.what();
     }
@@ -66,4 +66,21 @@ TEST(ServerBackup, WritesThroughTheServerDuringTheBackupRestoreConsistent) {
     EXPECT_GE(n, before);
     EXPECT_LE(n, committed.load());
     EXPECT_EQ(tr.queryInt("select count(*) from pases"), 2 * n);
+}
+
+// keshcli check of a company on the server: the server's own service manager validates it
+// (the file is never opened here), and the books are read through the server.
+TEST(ServerCheck, ValidatesThroughTheServerAndFindsDamage) {
+    if (test::ServerHost().empty()) GTEST_SKIP() << "KESH_TEST_SERVER no está definido";
+    const std::string remote = test::ServerName(test::CopyTemplate("demo0.fdb", "srvcheck"));
+    const db::CompanyCheck clean = db::CheckCompany(remote);
+    EXPECT_TRUE(clean.validation.finished) << clean.text();
+    EXPECT_TRUE(clean.ok()) << clean.text();
+    db::WithTransaction(remote, [](db::Transaction& tr) {
+        tr.execute("update asientos set checksum = checksum + 1 where num = 5");
+    });
+    const db::CompanyCheck damaged = db::CheckCompany(remote);
+    EXPECT_FALSE(damaged.ok());
+    ASSERT_EQ(damaged.problems.size(), 1u) << damaged.text();
+    EXPECT_EQ(damaged.problems[0].count, 1);
 }

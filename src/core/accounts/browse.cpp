@@ -136,8 +136,10 @@ LedgerTotals LoadLedgerTotals(db::Transaction& tr, std::string_view code, int se
     return t;
 }
 
-bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal) {
-    return imputable && (ledgerBalance - storedFinal).abs() > Amount::fromCents(0);
+bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal, int selector,
+                    int listYear) {
+    return imputable && selector == listYear && selector > 0 &&
+           (ledgerBalance - storedFinal).abs() > Amount::fromCents(0);
 }
 
 std::vector<YearBalanceRow> LoadYearBalances(db::Transaction& tr, std::string_view code,

@@ -86,8 +86,10 @@ struct LedgerTotals {
 LedgerTotals LoadLedgerTotals(db::Transaction& tr, std::string_view code, int selector);
 
 // A ledger balance that differs from the list's FINAL by more than 0.009 means the stored
-// balances are stale (imputable accounts only).
-bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal);
+// balances are stale (imputable accounts only). Only a ledger of the list's own year
+// (`selector` equal to `listYear`) compares: with ticked years it spans several.
+bool BalanceIsStale(bool imputable, Amount ledgerBalance, Amount storedFinal, int selector,
+                    int listYear);
 
 struct YearBalanceRow {
     int ej = 0;

@@ -77,6 +77,19 @@ Party NewParty(int clase) {
     return p;
 }
 
+vouchers::VoucherSide PartySide(int clase) {
+    return clase == kClassCustomer || clase == kClassStudent ? vouchers::VoucherSide::Sales
+                                                             : vouchers::VoucherSide::Purchases;
+}
+
+void FillCompanyAccounts(Party& party, std::string_view companyCodes) {
+    for (int n = 1; n <= kCount; ++n) {
+        PartyConcept& c = party.conceptAt(n);
+        if (c.active && Trimmed(c.code).empty())
+            c.code = vouchers::ConceptAccount(companyCodes, vouchers::AccountSlot(n) + 1);
+    }
+}
+
 PartyConceptLists FormatPartyConcepts(const Party& party) {
     PartyConceptLists l;
     for (int n = 1; n <= kCount; ++n) {
@@ -184,9 +197,7 @@ std::string CreateParty(db::Transaction& tr, Party& p) {
         return verdict;
 
     p.code = internal;
-    // The Total of a party's vouchers belongs on the party's own account; the account does
-    // not exist before this save, so it cannot have been picked for a new party.
-    if (p.conceptAt(12).active && p.conceptAt(12).code.empty()) p.conceptAt(12).code = internal;
+    FillCompanyAccounts(p, vouchers::ReadConceptLists(tr, PartySide(p.clase)).codes);
     p.auxId = insertAux(tr, p);
     tr.execute(
         "insert into cuentas (cod, cuenta, token, ajus, imp, idaux, clase) "
@@ -207,6 +218,7 @@ std::string ChangeParty(db::Transaction& tr, Party& p) {
     if (auxId > 0 && tr.queryInt("select count(id) from auxctas where id = ?", {auxId}) == 0)
         auxId = 0;
 
+    FillCompanyAccounts(p, vouchers::ReadConceptLists(tr, PartySide(p.clase)).codes);
     tr.execute("update cuentas set cuenta = ?, token = ?, ajus = ?, clase = ?, imp = ? "
                "where cod = ?",
                {p.name, p.token, p.ajus, p.clase, p.imputable ? 1 : 0, internal});

@@ -6,12 +6,16 @@
 // Per-concept lists of auxctas, in concept-number order (1..12):
 //   activ    12 characters, "1" ticked, "0" not
 //   deha     12 characters, "D" or "C"
-//   codigos  12 fields of 20: the internal code of the party's own account for the concept,
-//            blanks when the party has none (the company's account applies) or is unticked.
+//   codigos  12 fields of 20: the internal code of the concept's account for the party:
+//            its own when it has one, else the company's account of the concept at the
+//            time of the save; blanks for an unticked concept (or a company without one).
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "vouchers/concepts.h"
 
 namespace kesh::db {
 class Transaction;
@@ -30,7 +34,7 @@ inline constexpr std::array<const char*, 3> kVatCategories = {"RI", "MT", "CF"};
 struct PartyConcept {
     bool active = false;
     char side = 'D';
-    std::string code;  // internal code of the party's own account; empty = the company's
+    std::string code;  // internal code of the concept's account; empty = the company's
 };
 
 struct Party {
@@ -68,6 +72,13 @@ struct Party {
 // credits the total, a customer the reverse.
 Party NewParty(int clase);
 
+// The concept set a party's vouchers use: purchases for providers, sales for customers.
+vouchers::VoucherSide PartySide(int clase);
+// Gives every ticked concept without an account of its own the company's account of that
+// concept (`companyCodes` is the side's codes list, account order), so the stored list names
+// the account the party's vouchers post to.
+void FillCompanyAccounts(Party& party, std::string_view companyCodes);
+
 // The three per-concept lists as stored.
 struct PartyConceptLists {
     std::string activ;
@@ -93,12 +104,12 @@ std::string CheckParty(const Party& party);
 
 // Creates the account and its auxctas row in one go, after the new-account validation of
 // the chart ("La Cuenta ya existe.", missing or imputable parent, mixed kinds). Fills
-// party.auxId. A ticked Total without an account of its own gets the new account itself.
-// Returns the refusal message or an empty text.
+// party.auxId. Ticked concepts without an account of their own get the company's
+// (FillCompanyAccounts). Returns the refusal message or an empty text.
 std::string CreateParty(db::Transaction& tr, Party& party);
 // Saves name, abbreviation, adjustment index, class, kind and the auxctas data of an
 // existing account. An account that has no auxctas row yet gets one, so nothing typed is
-// lost. Returns the refusal message or an empty text.
+// lost. Ticked concepts without an account of their own get the company's. Returns the refusal message or an empty text.
 std::string ChangeParty(db::Transaction& tr, Party& party);
 
 }  // namespace kesh::accounts

@@ -94,11 +94,13 @@ int InstallStandardChart(db::Transaction& tr) {
 }
 
 bool OfferStandardChart(const std::string& dsn, bool forced, int& nasiclase,
-                        const std::function<bool(const std::string&)>& ask) {
+                        const std::function<std::optional<bool>(const std::string&)>& ask) {
     const bool due = db::WithTransaction(
         dsn, [&](db::Transaction& tr) { return StandardChartOfferDue(tr, forced, nasiclase); });
     if (!due) return false;
-    if (!ask(kStandardChartQuestion)) {
+    const std::optional<bool> answer = ask(kStandardChartQuestion);
+    if (!answer) return false;
+    if (!*answer) {
         if (nasiclase == 1) {
             db::WithTransaction(dsn, [](db::Transaction& tr) {
                 tr.execute("update empresa set nasiclase = 0");

@@ -4,6 +4,7 @@
 // customer/provider records.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "db/database.h"
@@ -26,8 +27,10 @@ int InstallStandardChart(db::Transaction& tr);
 
 // The whole offer on the company `dsn`: asks `ask(question)` when due; "Si" installs the
 // chart in one transaction; "No" on a company still flagged stores nasiclase = 0 and clears
-// the flag in memory so the offer is not repeated. Returns true when the chart was generated.
+// the flag in memory so the offer is not repeated. No answer at all (the question closed, the
+// program ended while it was up) changes nothing: the offer comes again next time. Returns
+// true when the chart was generated.
 bool OfferStandardChart(const std::string& dsn, bool forced, int& nasiclase,
-                        const std::function<bool(const std::string&)>& ask);
+                        const std::function<std::optional<bool>(const std::string&)>& ask);
 
 } // namespace kesh

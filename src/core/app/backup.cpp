@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-#include "app/fbtools.h"
 #include "db/database.h"
 
 namespace fs = std::filesystem;
@@ -206,12 +205,36 @@ int BackupState(db::Connection& conn) {
     return static_cast<int>(tr.queryInt("select mon$backup_state from mon$database"));
 }
 
-void FrozenCopy(const std::string& dsn, const std::string& localFile, const std::string& dest,
-                const std::string& nbackupTool) {
-    if (nbackupTool.empty())
-        throw BackupError("No se encuentra la herramienta nbackup de Firebird: revise FirebirdDir "
-                          "en kesh.ini.");
+void ClearBackupState(const std::string& copyPath) {
+    // The header page starts the file: page type 1, the on-disk structure version at byte 18
+    // and the flags at byte 42, whose backup bits say "frozen" (0x400) or "merging" (0x800).
+    // Clearing them is all the engine's own fix-up does; the copy is another file, so no
+    // engine needs to open it for that.
+    constexpr size_t kOdsOffset = 18, kFlagsOffset = 42;
+    constexpr uint16_t kBackupMask = 0x0C00, kFirebirdOds = 0x8000, kOds12 = 12;
+    std::fstream f(copyPath, std::ios::binary | std::ios::in | std::ios::out);
+    unsigned char head[64] = {0};
+    if (!f || !f.read(reinterpret_cast<char*>(head), sizeof head))
+        throw BackupError("No se puede leer la copia de la empresa " + copyPath + ".");
+    const uint16_t ods = uint16_t(head[kOdsOffset] | (head[kOdsOffset + 1] << 8));
+    if (head[0] != 1 || (ods & kFirebirdOds) == 0 || (ods & ~kFirebirdOds) != kOds12)
+        throw BackupError("La copia " + copyPath + " no es una base de datos de empresa de esta "
+                          "versión de Firebird.");
+    uint16_t flags = uint16_t(head[kFlagsOffset] | (head[kFlagsOffset + 1] << 8));
+    if ((flags & kBackupMask) == 0) return;
+    flags = uint16_t(flags & ~kBackupMask);
+    const unsigned char bytes[2] = {static_cast<unsigned char>(flags & 0xFF),
+                                    static_cast<unsigned char>(flags >> 8)};
+    f.seekp(kFlagsOffset);
+    f.write(reinterpret_cast<const char*>(bytes), 2);
+    f.flush();
+    if (!f) throw BackupError("No se puede escribir la copia de la empresa " + copyPath + ".");
+}
+
+void FrozenCopy(const std::string& dsn, const std::string& localFile, const std::string& dest) {
     BackupLock lock(localFile);
+    // The freeze is plain SQL on an attachment of this process: a company the program holds
+    // is never opened by another engine for its backup.
     db::Connection conn = db::Connection::open(dsn);
     try {
         if (lock.held() && BackupState(conn) == 1) {
@@ -235,21 +258,19 @@ void FrozenCopy(const std::string& dsn, const std::string& localFile, const std:
     }
     conn.executeImmediate("alter database end backup");
     conn.close();
+    try {
+        if (copyError.empty()) ClearBackupState(dest);
+    } catch (const BackupError& e) {
+        copyError = e.what();
+    }
     if (!copyError.empty()) {
         std::error_code ec;
         fs::remove(dest, ec);
         throw BackupError(copyError);
     }
-    const ToolRun fix = RunTool({nbackupTool, "-F", dest});
-    if (!fix.ok()) {
-        std::error_code ec;
-        fs::remove(dest, ec);
-        throw BackupError("No se pudo preparar la copia de la empresa (nbackup -F): " + fix.output);
-    }
 }
 
-std::string CreateBackup(const std::string& dsn, const std::string& folder, Date today,
-                         const std::string& nbackupTool) {
+std::string CreateBackup(const std::string& dsn, const std::string& folder, Date today) {
     const std::string localFile = LocalCompanyFile(dsn);
     if (localFile.empty())
         throw BackupError("La empresa " + dsn + " está en otro equipo: su archivo no se puede "
@@ -261,7 +282,7 @@ std::string CreateBackup(const std::string& dsn, const std::string& folder, Date
     const std::string entryName = fs::path(localFile).filename().string();
 
     TempFile copy(tempBeside(archive, "vrn"));
-    FrozenCopy(dsn, localFile, copy.path().string(), nbackupTool);
+    FrozenCopy(dsn, localFile, copy.path().string());
 
     ZipPtr z = openArchive(archive.string(), ZIP_CREATE);
     zip_source_t* src = zip_source_file(z.get(), copy.path().c_str(), 0, -1);

@@ -5,8 +5,10 @@
 // server) may be writing pages while we read them, and the copy would be torn. So the file is
 // first frozen with the engine's backup lock (`alter database begin backup`: from then on every
 // write goes to a side file and the main file stays as it was at that instant), copied, and
-// unfrozen; the copy still says "frozen" in its header, which `nbackup -F` clears. The archive
-// then holds a normal, openable company file, and a restore is a plain extraction.
+// unfrozen; the copy still says "frozen" in its header, which is cleared on the copy (another
+// file: no engine opens it for that). Everything runs in this process, on its own engine, so
+// a company the program holds is never opened by a second engine. The archive then holds a
+// normal, openable company file, and a restore is a plain extraction.
 //
 // Failures are BackupError with the Spanish message to show; nothing half-written is left
 // behind (the archive is written through a temporary file and renamed by libzip).
@@ -34,16 +36,19 @@ std::string BackupArchiveName(const std::string& companyPath, Date day);
 std::string LocalCompanyFile(const std::string& dsn);
 
 // Copies the company `dsn` (whose file is `localFile`) to `dest` while the file is frozen, then
-// clears the frozen state of the copy with `nbackupTool`. `dest` is replaced. Used by the
-// backup and by the daily copy on close.
-void FrozenCopy(const std::string& dsn, const std::string& localFile, const std::string& dest,
-                const std::string& nbackupTool);
+// clears the frozen state of the copy. `dest` is replaced. Used by the backup and by the daily
+// copy on close.
+void FrozenCopy(const std::string& dsn, const std::string& localFile, const std::string& dest);
+
+// Marks a copy taken while its company was frozen as a normal database again (what
+// `nbackup -F` does to a file). Throws BackupError when the file is not a company database
+// of this engine version or cannot be written.
+void ClearBackupState(const std::string& copyPath);
 
 // "Crear respaldo...": writes folder/BackupArchiveName(dsn, today) holding one entry, the
 // company file under its bare name, deflated at level 9. An archive of that name from earlier
 // the same day gets its entry replaced. Returns the archive path.
-std::string CreateBackup(const std::string& dsn, const std::string& folder, Date today,
-                         const std::string& nbackupTool);
+std::string CreateBackup(const std::string& dsn, const std::string& folder, Date today);
 
 // Entries of an archive whose names end in ".vrn" (any case), as stored.
 struct ArchiveContents {

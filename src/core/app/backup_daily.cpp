@@ -5,7 +5,6 @@
 
 #include "app/backup.h"
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
 
@@ -29,8 +28,7 @@ bool TakesDailyCopy(const std::string& companyPath) {
     return !companyPath.empty() && !db::Connection::isRemoteName(companyPath);
 }
 
-std::string TakeDailyCopy(const std::string& appDir, const std::string& companyPath, Date today,
-                          const std::string& firebirdDir) {
+std::string TakeDailyCopy(const std::string& appDir, const std::string& companyPath, Date today) {
     try {
         std::error_code ec;
         if (!TakesDailyCopy(companyPath) || !std::filesystem::is_regular_file(companyPath, ec))
@@ -42,13 +40,9 @@ std::string TakeDailyCopy(const std::string& appDir, const std::string& companyP
         // Copy under a temporary name and rename, so an interrupted copy never replaces the
         // good copy of a month ago with half a file.
         const std::string tmp = target + ".tmp";
-        // Other users may still be writing the file: freeze it while it is copied, as the
-        // backup does. Without the tool, the plain copy is all we can do.
-        const std::string nbackup = FindFirebirdTool("nbackup", firebirdDir);
-        if (nbackup.empty())
-            CopyFileStream(companyPath, tmp);
-        else
-            FrozenCopy(companyPath, companyPath, tmp, nbackup);
+        // Other screens' attachments may still be writing the file: freeze it while it is
+        // copied, as the backup does, all within this process.
+        FrozenCopy(companyPath, companyPath, tmp);
         std::filesystem::rename(tmp, target, ec);
         if (ec) {
             std::filesystem::remove(tmp, ec);

@@ -4,7 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
 #include <stdexcept>
 #include <system_error>
 
@@ -44,10 +48,36 @@ void makeDir(const std::string& dir) {
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + dir + ": " + ec.message());
 }
 
-void copyIfMissing(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (fs::exists(to, ec) || !fs::is_regular_file(from, ec)) return;
-    CopyFileStream(from.string(), to.string());
+// The templates the data folder got from the program, by name: "<size>:<hash>" of each.
+constexpr const char* kSeedStampName = ".plantillas-instaladas";
+
+// Size and FNV-1a hash of a file's bytes, "" when it cannot be read.
+std::string contentStamp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return {};
+    uint64_t hash = 1469598103934665603ull, size = 0;
+    std::vector<char> buf(1 << 16);
+    while (in) {
+        in.read(buf.data(), std::streamsize(buf.size()));
+        const std::streamsize n = in.gcount();
+        for (std::streamsize i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(buf[size_t(i)]);
+            hash *= 1099511628211ull;
+        }
+        size += uint64_t(n);
+    }
+    if (in.bad()) return {};
+    return std::to_string(size) + ":" + std::to_string(hash);
+}
+
+std::map<std::string, std::string> readStamp(const fs::path& p) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(p);
+    for (std::string line; std::getline(in, line);) {
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return out;
 }
 
 } // namespace
@@ -86,18 +116,54 @@ std::string ResolveAppDir(const std::string& programDir) {
     return dir;
 }
 
-void SeedAppDir(const std::string& appDir, const std::string& sourceDir) {
+std::string InstalledFilesDir(const std::string& programDir) {
     std::error_code ec;
-    fs::path source = withoutTrailingSlash(sourceDir);
-    if (!fs::exists(source / kEmptyTemplateName, ec) && !fs::exists(source / kDemoTemplateName, ec)) {
-        const fs::path shared = source.parent_path() / "share" / "kesh2";
-        if (fs::is_directory(shared, ec)) source = shared;
-    }
+    const fs::path program = withoutTrailingSlash(programDir);
+    if (fs::exists(program / kEmptyTemplateName, ec) || fs::exists(program / kDemoTemplateName, ec))
+        return program.string();
+    const fs::path shared = program.parent_path() / "share" / "kesh2";
+    if (fs::is_directory(shared, ec)) return shared.string();
+    return program.string();
+}
+
+void SeedAppDir(const std::string& appDir, const std::string& sourceDir) {
+    const fs::path source = InstalledFilesDir(sourceDir);
     const fs::path target = appDir;
-    copyIfMissing(source / kEmptyTemplateName, target / kEmptyTemplateName);
-    copyIfMissing(source / kDemoTemplateName, target / kDemoTemplateName);
-    for (fs::directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->path().extension() == ".sql") copyIfMissing(it->path(), target / it->path().filename());
+    std::error_code ec;
+    if (fs::equivalent(source, target, ec)) return;
+    // What we installed last time, by content: a copy still equal to it is ours to refresh
+    // after an upgrade; one that differs was changed by the user and is kept.
+    const fs::path stampPath = target / kSeedStampName;
+    std::map<std::string, std::string> installed = readStamp(stampPath);
+    bool changed = false;
+    for (const char* name : {kEmptyTemplateName, kDemoTemplateName}) {
+        const std::string fresh = contentStamp(source / name);
+        if (fresh.empty()) continue;
+        const std::string current = contentStamp(target / name);
+        if (current == fresh) {
+            changed |= installed[name] != fresh;
+            installed[name] = fresh;
+            continue;
+        }
+        if (!current.empty() && installed[name] != current) continue;  // the user's own
+        // Through a temporary name: a copy cut short never stands as the template.
+        const fs::path tmp = target / (std::string(".") + name + ".nuevo");
+        try {
+            CopyFileStream((source / name).string(), tmp.string());
+            fs::rename(tmp, target / name, ec);
+        } catch (const std::exception&) {
+            ec = std::make_error_code(std::errc::io_error);
+        }
+        if (ec) {
+            fs::remove(tmp, ec);
+            continue;
+        }
+        installed[name] = fresh;
+        changed = true;
+    }
+    if (changed) {
+        std::ofstream out(stampPath, std::ios::trunc);
+        for (const auto& [name, stamp] : installed) out << name << '\t' << stamp << '\n';
     }
 }
 

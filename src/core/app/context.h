@@ -100,9 +100,16 @@ std::string ProgramDir();
 // Throws std::runtime_error when the folder cannot be created.
 std::string ResolveAppDir(const std::string& programDir);
 
-// Copies into appDir the templates and the *.sql update scripts it lacks, taken from
-// sourceDir or, for an installed program, from sourceDir/../share/kesh2. Existing files
-// are never replaced: they may be the user's.
+// Where the program's own shipped files (templates, update scripts) are: programDir itself
+// when they are there (a build, a program folder), else programDir/../share/kesh2 (an
+// installed program) when that exists.
+std::string InstalledFilesDir(const std::string& programDir);
+
+// Gives appDir the templates of the program in sourceDir (see InstalledFilesDir): copied
+// when missing, and replaced after an upgrade when the copy is still the one installed
+// before (appDir/.plantillas-instaladas remembers what was installed). A template the user
+// changed, or one found there without record, is kept. The update scripts are not copied:
+// they are always read from the installed program.
 void SeedAppDir(const std::string& appDir, const std::string& sourceDir);
 
 // The operator store: $XDG_CONFIG_HOME/kesh2/users.ini (default ~/.config/kesh2/users.ini),

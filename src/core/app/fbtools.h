@@ -1,10 +1,14 @@
 #pragma once
-// The Firebird command-line tools (isql-fb, nbackup, gfix) and how we run them.
+// Finding and running outside programs: the Firebird command-line tools (isql-fb, nbackup,
+// gfix) and our own command-line programs.
+//
+// The program itself never starts a Firebird tool on a company: each would be a second engine
+// on a file the program holds. Its updates, backups and checks run inside the process
+// (db/sqlscript.h, app/backup.h, db/services.h). The tools remain for work on files nobody
+// has open (building the templates, tests comparing with the engine's own tools).
 //
 // The tools are found in the configured server folder (kesh.ini SysConfig FirebirdDir), else
 // in $KESH_FIREBIRD_DIR, else on the system's PATH, where Debian installs isql as "isql-fb".
-// They inherit our environment, so an embedded company is opened with the same private engine
-// root (FIREBIRD, FIREBIRD_LOCK) the program uses and both can hold the file at once.
 
 #include <string>
 #include <vector>

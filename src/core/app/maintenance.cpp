@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "db/database.h"
+#include "db/sqlscript.h"
 
 namespace fs = std::filesystem;
 
@@ -71,53 +71,20 @@ std::vector<std::string> CompanyFiles(const std::string& dataDir, FolderOrder or
     return out;
 }
 
-std::vector<std::string> IsqlCommand(const std::string& isqlTool, const std::string& script,
-                                     const std::string& company) {
-    // -bail: stop at the first failing statement and exit with status 1, so a failure can be
-    // told from a success (without it the tool goes on and exits 0 or 1 by its last statement).
-    return {isqlTool, "-bail", "-q", "-u", db::Connection::kUser, "-pas", db::Connection::kPassword,
-            "-i", script, company};
-}
-
-std::string CommandLineText(const std::vector<std::string>& argv) {
-    std::string line;
-    for (const auto& a : argv) {
-        if (!line.empty()) line += ' ';
-        const bool quote = a.empty() || a.find_first_of(" \t\"'") != std::string::npos || a.find('/') != std::string::npos;
-        line += quote ? "\"" + a + "\"" : a;
-    }
-    return line;
-}
-
 std::string ScriptRun::errorLine() const {
-    if (!started) return "no se pudo iniciar la herramienta de Firebird";
-    // The tool prints "Statement failed, SQLSTATE = ..." and then the engine's text; the text
-    // is what tells the user something.
-    std::istringstream in(output);
-    std::string line;
-    std::string first;
-    bool afterFailed = false;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        if (first.empty()) first = line;
-        if (line.rfind("Statement failed", 0) == 0) {
-            afterFailed = true;
-            continue;
-        }
-        if (afterFailed) return line;
-    }
-    return first.empty() ? "la herramienta terminó con error" : first;
+    if (skipped) return "no se aplicó porque falló un script anterior";
+    return error.empty() ? "error desconocido" : error;
 }
 
 bool UpdateReport::allOk() const {
-    if (isqlTool.empty()) return false;
+    if (scriptsFound == 0) return false;
     return std::all_of(runs.begin(), runs.end(), [](const ScriptRun& r) { return r.ok; });
 }
 
 std::string UpdateReport::failureText() const {
-    if (isqlTool.empty())
-        return "No se encuentra la herramienta isql de Firebird: revise FirebirdDir en kesh.ini. "
-               "No se actualizó ninguna base.";
+    if (scriptsFound == 0)
+        return "No se encontraron los scripts de actualización de esta versión del programa en " +
+               scriptDir + ". No se actualizó ninguna base.";
     std::string text;
     for (const auto& r : runs) {
         if (r.ok) continue;
@@ -133,38 +100,56 @@ std::string UpdateReport::failureText() const {
 
 namespace {
 
+// One script over one company, on an attachment of this process.
+void runOne(ScriptRun& run) {
+    std::error_code ec;
+    if (!fs::is_regular_file(run.scriptPath, ec)) {
+        run.error = "no se encuentra el script " + run.scriptPath;
+        return;
+    }
+    try {
+        db::Connection conn = db::Connection::open(run.company);
+        db::RunScriptFile(conn, run.scriptPath);
+        conn.close();
+        run.ok = true;
+    } catch (const db::ScriptError& e) {
+        run.error = e.what();
+    } catch (const db::DbError& e) {
+        run.error = "no se puede abrir la empresa: " + e.serverText();
+    } catch (const std::exception& e) {
+        run.error = e.what();
+    }
+    // The engine's messages come in several lines; one is enough for a report line.
+    for (char& c : run.error)
+        if (c == '\n' || c == '\r') c = ' ';
+}
+
 // Every script over every company, script by script. `onlyPresent` skips a script file that
-// does not exist (the program's update); otherwise the tool is run and reports it missing.
-UpdateReport runScripts(const std::string& appDir, const std::vector<std::string>& scripts,
+// does not exist (the program's update); otherwise its absence is a failure of every company.
+UpdateReport runScripts(const std::string& scriptDir, const std::vector<std::string>& scripts,
                         const std::vector<std::string>& companies, bool onlyPresent,
-                        const std::string& isqlTool,
                         const std::function<void(const ScriptRun&)>& progress) {
     UpdateReport report;
-    report.isqlTool = isqlTool;
-    if (isqlTool.empty()) return report;
-    // The tool must open embedded files with the program's engine root, or it would wait on
-    // (or lock out) the program that holds the same file.
-    db::PrepareEngine();
+    report.scriptDir = scriptDir;
     std::set<std::string> failed;
     for (const auto& script : scripts) {
-        const fs::path scriptPath = fs::path(appDir) / script;
+        const fs::path scriptPath = fs::path(scriptDir) / script;
         std::error_code ec;
-        if (onlyPresent && !fs::is_regular_file(scriptPath, ec)) continue;
+        const bool present = fs::is_regular_file(scriptPath, ec);
+        if (present) ++report.scriptsFound;
+        if (onlyPresent && !present) continue;
         for (const auto& company : companies) {
             ScriptRun run;
             run.script = script;
             run.company = company;
-            run.command = IsqlCommand(isqlTool, scriptPath.string(), company);
+            run.scriptPath = scriptPath.string();
             if (failed.count(company)) {
                 run.skipped = true;
                 report.runs.push_back(run);
                 continue;
             }
             if (progress) progress(run);
-            const ToolRun t = RunTool(run.command);
-            run.started = t.started;
-            run.ok = t.ok();
-            run.output = t.output;
+            runOne(run);
             if (!run.ok) failed.insert(company);
             report.runs.push_back(std::move(run));
         }
@@ -172,31 +157,28 @@ UpdateReport runScripts(const std::string& appDir, const std::vector<std::string
     return report;
 }
 
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
 } // namespace
 
-UpdateReport UpdateAllCompanies(const std::string& appDir, const std::string& isqlTool,
+UpdateReport UpdateAllCompanies(const std::string& appDir, const std::string& scriptDir,
                                 const std::function<void(const ScriptRun&)>& progress) {
-    return runScripts(appDir, kUpdateScripts,
-                      CompanyFiles(DataDir(appDir), FolderOrder::SubfoldersFirst), true, isqlTool,
-                      progress);
+    return runScripts(scriptDir, kUpdateScripts,
+                      CompanyFiles(DataDir(appDir), FolderOrder::SubfoldersFirst), true, progress);
 }
 
 std::string SetupLogPath(const std::string& appDir) { return DataDir(appDir) + "/log.txt"; }
 
-UpdateReport RunSetupScripts(const std::string& appDir, const std::string& isqlTool) {
+UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir) {
     const std::string logPath = SetupLogPath(appDir);
     std::ofstream log(logPath, std::ios::trunc);
     if (!log) throw std::runtime_error("No se puede crear " + logPath);
     const UpdateReport report =
-        runScripts(appDir, kSetupScripts, CompanyFiles(DataDir(appDir), FolderOrder::DataFolderFirst),
-                   false, isqlTool, {});
-    if (isqlTool.empty()) log << "Err: no se encuentra la herramienta isql de Firebird\n";
+        runScripts(scriptDir, kSetupScripts, CompanyFiles(DataDir(appDir), FolderOrder::DataFolderFirst),
+                   false, {});
     for (const auto& r : report.runs) {
-        log << (r.ok ? "Ok:  " : "Err: ") << "CreateProcessSimple(" << CommandLineText(r.command) << ");";
-        if (r.skipped)
-            log << " no ejecutado: falló un script anterior en esta empresa";
-        else if (!r.ok)
-            log << " " << r.errorLine();
+        log << (r.ok ? "Ok:  " : "Err: ") << quoted(r.scriptPath) << " " << quoted(r.company) << ";";
+        if (!r.ok) log << " " << r.errorLine();
         log << "\n";
     }
     log.close();

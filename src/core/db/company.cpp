@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <tuple>
 
 #include "app/sqlhelpers.h"
 #include "app/users.h"
@@ -97,33 +98,19 @@ CompanyRecord ReadCompanyRecord(const std::string& dsn) {
 ReportRange ComputeReportRange(Transaction& tr, const CompanyRecord& record,
                                const FiscalYear& current, bool anyTicked) {
     ReportRange rr;
-    Date maxDate, minDate;
-    {
-        Statement s = anyTicked
-            ? tr.prepare("select max(p.fecha) as maxf, min(p.fecha) as minf from pases p "
-                         "join ejerc e on p.idej = e.id where e.activ = '+'")
-            : tr.prepare("select max(fecha) as maxf, min(fecha) as minf from pases where idej = ?");
-        anyTicked ? s.open() : s.open({current.id});
-        if (s.next()) {
-            maxDate = s.getDate("MAXF");
-            minDate = s.getDate("MINF");
-        }
-    }
-    if (!maxDate.isZero() && !minDate.isZero() && maxDate > Date() && minDate > Date()) {
-        rr.fromDate = minDate;
-        rr.toDate = maxDate;
-    } else {
-        rr.fromDate = current.fech1;
-        rr.toDate = current.fech2;
-    }
+    std::tie(rr.fromDate, rr.toDate) = LinesPeriod(tr, current, anyTicked);
 
     rr.lastCode = trim(tr.queryText("select max(cod) from cuentas"));
     rr.lastName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.lastCode});
     rr.firstCode = trim(tr.queryText("select min(cod) from cuentas"));
     rr.firstName = tr.queryText("select cuenta from cuentas where cod = ?", {rr.firstCode});
 
-    rr.fromCode = record.desdecuenta < rr.firstCode ? rr.firstCode : record.desdecuenta;
-    rr.toCode = record.hastacuenta > rr.lastCode ? rr.lastCode : record.hastacuenta;
+    // A company that never stored a range (a new or demo company leaves both codes empty)
+    // reports on the whole chart.
+    rr.fromCode = record.desdecuenta.empty() || record.desdecuenta < rr.firstCode ? rr.firstCode
+                                                                                 : record.desdecuenta;
+    rr.toCode = record.hastacuenta.empty() || record.hastacuenta > rr.lastCode ? rr.lastCode
+                                                                              : record.hastacuenta;
     return rr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "accounts/balance.h"
 #include "app/sqlhelpers.h"
 
 namespace kesh::db {
@@ -92,6 +93,27 @@ void SetFiscalYearActive(Transaction& tr, int id, bool ticked) {
     tr.execute("update ejerc set activ = ? where id = ?", {ticked ? "+" : "-", id});
 }
 
+bool AnyYearTicked(Transaction& tr) {
+    return tr.queryInt("select count(id) from ejerc where activ = '+'") > 0;
+}
+
+std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current, bool tickedYears) {
+    Statement s = tr.prepare(
+        tickedYears ? "select max(p.fecha) as maxf, min(p.fecha) as minf from pases p "
+                      "join ejerc e on p.idej = e.id where e.activ = '+'"
+                    : "select max(fecha) as maxf, min(fecha) as minf from pases where idej = ?");
+    s.open(tickedYears ? Params{} : Params{current.id});
+    if (s.next()) {
+        const Date to = s.getDate("MAXF"), from = s.getDate("MINF");
+        if (from > Date() && to > Date()) return {from, to};
+    }
+    return {current.fech1, current.fech2};
+}
+
+std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current) {
+    return LinesPeriod(tr, current, AnyYearTicked(tr));
+}
+
 void SetFiscalYearActive(const std::string& dsn, int id, bool ticked) {
     WithTransaction(dsn, [&](Transaction& tr) { SetFiscalYearActive(tr, id, ticked); });
 }
@@ -115,7 +137,11 @@ int AddFiscalYear(Transaction& tr, const std::string& descrip, Date fech1, Date 
     const int id = static_cast<int>(tr.insertReturningId(
         "insert into ejerc (activ, descrip, fech1, fech2) values ('-', ?, ?, ?) returning id",
         {descrip, fech1, fech2}));
-    if (openingFromClosingEntry != 0) GenerateOpeningEntry(tr, id, fech1, openingFromClosingEntry);
+    if (openingFromClosingEntry != 0) {
+        GenerateOpeningEntry(tr, id, fech1, openingFromClosingEntry);
+        // The new year's stored final balances start with its opening entry.
+        RecalculateBalances(tr);
+    }
     return id;
 }
 
@@ -158,11 +184,20 @@ int GenerateOpeningEntry(Transaction& tr, int newYearId, Date start, int closing
         s.open({closingEntryId});
         while (s.next()) lines.push_back({s.getText("COD"), trim(s.getText("DH")), s.getAmount("IMPORTE")});
     }
-    Statement ins = tr.prepare(
-        "insert into pases (cod, idasi, idej, nconcep, fecha, detalle, dh, importe) "
-        "values (?, ?, ?, -1, ?, '', ?, ?)");
-    for (const Line& l : lines)
-        ins.execute({l.cod, entryId, newYearId, start, l.dh == "D" ? "C" : "D", l.importe});
+    // The entry is written whole, fingerprint included, so no screen ever shows it as an
+    // unbalanced entry without lines until a renumbering recomputes it.
+    int64_t checksum = 0;
+    Amount debits;
+    for (const Line& l : lines) {
+        const bool debit = l.dh != "D";
+        checksum += tr.insertReturningId(
+            "insert into pases (cod, idasi, idej, nconcep, fecha, detalle, dh, importe) "
+            "values (?, ?, ?, -1, ?, '', ?, ?) returning id",
+            {l.cod, entryId, newYearId, start, debit ? "D" : "C", l.importe});
+        if (debit) debits += l.importe;
+    }
+    tr.execute("update asientos set npas = ?, checksum = ?, importe = ? where id = ?",
+               {int(lines.size()), checksum, debits, entryId});
     return entryId;
 }
 

@@ -35,6 +35,16 @@ std::vector<std::string> FiscalYearWarnings(const FiscalYear& y, Date today);
 void SetFiscalYearActive(Transaction& tr, int id, bool ticked);
 void SetFiscalYearActive(const std::string& dsn, int id, bool ticked);
 
+// Ticked years. A tick in the list of years stays there, as stored, for as long as it is in
+// force: while any year is ticked the accounts browser's ledger and balances by year and the
+// report period cover the ticked years together; with none ticked they cover the current
+// year alone.
+bool AnyYearTicked(Transaction& tr);
+// The report period that follows: first to last line date of the ticked years (of the current
+// year when none is ticked); the current year's own dates when those years have no lines.
+std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current, bool tickedYears);
+std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current);
+
 // Dates proposed by "Agregar": the day after the current year and its anniversary minus one
 // day (both today when that anniversary is 29 February of a year without it); with no
 // current year (id 0) the calendar year of today, or of next year from August on.

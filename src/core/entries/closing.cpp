@@ -1,5 +1,6 @@
 #include "entries/closing.h"
 
+#include "accounts/balance.h"
 #include "accounts/codes.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
@@ -103,6 +104,9 @@ ClosingOutcome RunClosing(const std::string& dsn, int yearId, const ClosingReque
         out.lines.push_back("(2)El asiento de Cierre ha sido borrado");
     }
     readIds();
+    // The stored final balances follow what was written, so the accounts list never shows a
+    // FINAL from before the closing beside the new movements.
+    if (!out.lines.empty()) RecalculateBalances(tr);
     tr.commit();
     return out;
 }

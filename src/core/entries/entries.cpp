@@ -4,7 +4,9 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <type_traits>
 
+#include "accounts/balance.h"
 #include "app/sqlhelpers.h"
 #include "db/database.h"
 
@@ -26,14 +28,13 @@ struct Refusal {
 // keeps two simultaneous saves from failing or sharing a number.
 template <class F>
 auto WithRetry(const std::string& dsn, F&& work) {
-    thread_local std::minstd_rand jitter(std::random_device{}());
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return db::WithTransaction(dsn, work);
-        } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || attempt >= 40) throw;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * attempt))));
-        }
+    using R = decltype(db::WithTransaction(dsn, work));
+    if constexpr (std::is_void_v<R>) {
+        RetryLockConflicts([&] { db::WithTransaction(dsn, work); });
+    } else {
+        std::optional<R> result;
+        RetryLockConflicts([&] { result = db::WithTransaction(dsn, work); });
+        return std::move(*result);
     }
 }
 
@@ -95,6 +96,19 @@ void ForgetClosingEntry(db::Transaction& tr, int64_t id) {
 }
 
 } // namespace
+
+void RetryLockConflicts(const std::function<void()>& attempt) {
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    for (int n = 1;; ++n) {
+        try {
+            attempt();
+            return;
+        } catch (const db::DbError& e) {
+            if (!e.isLockConflict() || n >= 40) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(jitter() % (5u * n))));
+        }
+    }
+}
 
 std::string DateOutsideYearMessage(const FiscalYear& ej) {
     return "La fecha del asiento debe corresponder al ejercicio (" + ej.fech1.toDisplay() + " - " +
@@ -448,7 +462,8 @@ std::string CheckChangeable(const FiscalYear& ej, int64_t id) {
 
 // ---------------------------------------------------------------- delete, mark
 
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from) {
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel) {
+    if (!MayDelete(userLevel)) return kMsgNotAuthorized;
     if (from == DeleteFrom::Browser && ej.closed()) return kMsgClosedYearDelete;
     if (from == DeleteFrom::Ledger && ej.idcierre != 0) return kMsgLedgerClosed;
     return {};
@@ -568,7 +583,10 @@ int BulkDelete(const std::string& dsn, int year, const std::optional<DateRange>&
             tr.execute(std::string("update ejerc set ") + col + " = 0 where id = ? and " + col +
                            " in (select id from asientos where " + where + ")",
                        withYear);
-        return int(tr.execute(std::string("delete from asientos where ") + where, params));
+        const int deleted = int(tr.execute(std::string("delete from asientos where ") + where, params));
+        // The stored final balances lose what was deleted in the same transaction.
+        if (deleted > 0) RecalculateBalances(tr);
+        return deleted;
     });
 }
 

@@ -16,6 +16,7 @@
 // db::DbError.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,6 +194,12 @@ bool HasOpeningEntry(db::Transaction& tr, int year);
 bool HasOpeningEntry(const std::string& dsn, int year);
 int LineCount(const std::string& dsn, int64_t id);
 
+// Runs `attempt` (one whole transaction) again when it loses a lock race with another
+// operator: both took the fiscal year's row, or renumbering ran meanwhile. The next attempt
+// starts a fresh snapshot, which sees what the other one committed. Any other error, or a
+// race lost 40 times, propagates.
+void RetryLockConflicts(const std::function<void()>& attempt);
+
 // PSIGUIENTEASIENTO: the number the next entry of the year gets. Hold the year locked
 // (LockYear) in the same transaction before inserting with it.
 int NextEntryNumber(db::Transaction& tr, int year);
@@ -209,8 +216,9 @@ std::string CheckChangeable(const FiscalYear& ej, int64_t id);
 
 enum class DeleteFrom { Browser, Ledger };
 
-// The refusal before the confirmation ("" when the entry may be deleted).
-std::string CheckDelete(const FiscalYear& ej, DeleteFrom from);
+// The refusal before the confirmation ("" when the entry may be deleted). Every way of deleting
+// an entry asks here first, so the operator's level is checked the same everywhere.
+std::string CheckDelete(const FiscalYear& ej, DeleteFrom from, int userLevel);
 // "¿Quiere borrar el asiento [12] Compra de insumos?"
 std::string DeleteQuestion(int num, const std::string& descrip);
 // Deletes the lines, the voucher data (auxasi, or AuxFacAlu for a school invoice) and the

@@ -8,6 +8,7 @@
 #include "app/context.h"
 #include "db/database.h"
 #include "entries/entries.h"
+#include "entries/monthsums.h"
 
 namespace kesh::entries {
 
@@ -415,6 +416,7 @@ GeneratorResult Generate(const std::string& dsn, const GeneratorOptions& opts) {
             for (const GridLine& l : e.lines) ++uses[l.code];
             res.lines += int(e.lines.size());
         }
+        FoldMonthlyBalances(tr);
         tr.commit();
         if (opts.progress) opts.progress(done);
     }

@@ -6,7 +6,8 @@
 //
 // The same seed gives the same company: every choice comes from one fixed pseudo-random
 // sequence, never from the clock or the library's distributions. Entries go through the
-// grid editor's save path (numbers, lines, fingerprint), in batches of one transaction.
+// grid editor's save path (numbers, lines, fingerprint), in batches of one transaction, each
+// leaving the per-month sums folded (FoldMonthlyBalances) when it commits.
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "accounts/codes.h"
+#include "entries/entries.h"
 
 namespace kesh::reports {
 
@@ -96,6 +97,15 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& c, const ReportParams& p) {
 
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (key == "SumasySaldos" || key == "Balance" || key == "Mayor") CompactMonthlyBalances(dsn);
+}
+
+std::string PrepareReportData(const std::string& dsn, const std::string& key, const AppContext& c) {
+    PrepareReportData(dsn, key);
+    const bool journal = key == "Diario" || key == "ASRESUMEN";
+    if (!journal || !c.settings.Reenumeraras || c.currentEj.id == 0) return {};
+    const entries::RenumberResult r =
+        entries::Renumber(dsn, c.currentEj.id, c.settings.DesdeNumero, true, true);
+    return r.skipped ? entries::kMsgRenumberSkipped : std::string();
 }
 
 ReportRows GatherReport(db::Transaction& tr, const std::string& key, const AppContext& c,

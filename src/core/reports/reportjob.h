@@ -50,6 +50,12 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
 // Before the gathering, on its own transaction: the reports that read the per-month sums
 // fold their deltas first (see CompactMonthlyBalances), which keeps them fast.
 void PrepareReportData(const std::string& dsn, const std::string& key);
+// The same for the program's report screen, and more: the journal is a legal book whose numbers
+// run in date order, so while numbering is on (Reenumeraras) the journal and the summarized
+// journal first renumber the current year from DesdeNumero, as the entries browser does when
+// it opens. Returns a note for the screen when another operator's work kept the numbers as
+// they were ("" otherwise).
+std::string PrepareReportData(const std::string& dsn, const std::string& key, const AppContext& ctx);
 
 // Runs the data gathering of the key. Throws std::invalid_argument for an unknown key and
 // db::DbError when a procedure fails.

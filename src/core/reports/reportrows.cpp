@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "db/fiscalyears.h"
+
 namespace kesh::reports {
 
 namespace {
@@ -277,40 +279,41 @@ int CompactMonthlyBalances(const std::string& dsn) {
 }
 
 std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr) {
+    // One grouped pass over the lines and the sums together (a full join of the two grouped
+    // sides is read as nested loops: minutes on a real company). saldosmes_tx holds the sums
+    // of this transaction's own uncommitted lines.
     return Fetch<BalanceDrift>(
         tr,
-        {"select coalesce(l.idej, s.idej) idej, coalesce(l.cod, s.cod) cod, "
-         "coalesce(l.mes, s.mes) mes, coalesce(l.debe, 0) dl, coalesce(l.haber, 0) hl, "
-         "coalesce(s.debe, 0) ds, coalesce(s.haber, 0) hs "
+        {"select idej, cod, mes, sum(dl) dl, sum(hl) hl, sum(ds) ds, sum(hs) hs "
          "from (select idej, cod, coalesce(f_mes(fecha), 0) mes, "
-         "        sum(iif(dh = 'D', importe, 0)) debe, sum(iif(dh = 'D', 0, importe)) haber "
-         "      from pases group by 1, 2, 3) l "
-         "full join (select idej, cod, mes, sum(debe) debe, sum(haber) haber "
-         "      from saldosmes group by 1, 2, 3) s "
-         "  on s.idej = l.idej and s.cod = l.cod and s.mes = l.mes "
-         "where coalesce(l.debe, 0) <> coalesce(s.debe, 0) "
-         "   or coalesce(l.haber, 0) <> coalesce(s.haber, 0) "
+         "             iif(dh = 'D', importe, 0) dl, iif(dh = 'D', 0, importe) hl, "
+         "             cast(0 as numeric(18,2)) ds, cast(0 as numeric(18,2)) hs "
+         "        from pases "
+         "      union all "
+         "      select idej, cod, mes, 0, 0, debe, haber from saldosmes "
+         "      union all "
+         "      select idej, cod, mes, 0, 0, debe, haber from saldosmes_tx) "
+         "group by 1, 2, 3 "
+         "having sum(dl) <> sum(ds) or sum(hl) <> sum(hs) "
          "order by 1, 2, 3",
          {}});
 }
 
-DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears) {
-    Statement s = tr.prepare(
-        tickedYears ? "select max(p.fecha) hasta, min(p.fecha) desde from pases p, ejerc e "
-                      "where p.idej = e.id and e.activ = '+'"
-                    : "select max(fecha) hasta, min(fecha) desde from pases where idej = ?");
-    s.open(tickedYears ? db::Params{} : db::Params{year.id});
-    DateSpan span{year.fech1, year.fech2};
-    if (s.next()) {
-        Date from = s.getDate("DESDE"), to = s.getDate("HASTA");
-        if (from.serial() > 0 && to.serial() > 0) span = {from, to};
-    }
-    return span;
+DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year) {
+    const auto [from, to] = db::LinesPeriod(tr, year);
+    return {from, to};
 }
 
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr) {
     return {tr.queryText("select min(cod) from cuentas"),
             tr.queryText("select max(cod) from cuentas")};
+}
+
+void CompleteAccountRange(db::Transaction& tr, ReportRange& range) {
+    if (!range.fromCode.empty() && !range.toCode.empty()) return;
+    const auto [lo, hi] = ChartCodeRange(tr);
+    if (range.fromCode.empty()) range.fromCode = lo;
+    if (range.toCode.empty()) range.toCode = hi;
 }
 
 std::string AccountName(db::Transaction& tr, const std::string& code) {

@@ -179,14 +179,17 @@ struct BalanceDrift {
 std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr);
 
 // "Sin límite de fecha": earliest and latest line date of the current year, or of every
-// ticked year when `tickedYears`; the year's own dates when there are no lines.
+// ticked year while any is ticked; the year's own dates when there are no lines.
 struct DateSpan {
     Date from, to;
 };
-DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year, bool tickedYears);
+DateSpan DataDateSpan(db::Transaction& tr, const FiscalYear& year);
 
 // Lowest and highest code of the chart (the "Todas las cuentas" range).
 std::pair<std::string, std::string> ChartCodeRange(db::Transaction& tr);
+// An account range with an empty end (nothing stored yet, or a chart made after the company
+// was opened) reaches that end of the chart, so a report never stops at an empty code.
+void CompleteAccountRange(db::Transaction& tr, ReportRange& range);
 std::string AccountName(db::Transaction& tr, const std::string& code);
 // First imputable account of the chart (the account analysis starts with it).
 std::string FirstImputableAccount(db::Transaction& tr);

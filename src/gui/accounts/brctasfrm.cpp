@@ -403,7 +403,7 @@ void TBrCtasFrm::Reload(const QString& code) {
             try {
                 generated = OfferStandardChart(ctx_.companyPath, false, ctx_.companyData.nasiclase,
                                                [this](const std::string& question) {
-                                                   return AskYesNo(this, Q(question));
+                                                   return AskYesNoOrNothing(this, Q(question));
                                                });
             } catch (const std::exception& e) {
                 ShowError(this, QString::fromUtf8(e.what()));
@@ -478,7 +478,7 @@ void TBrCtasFrm::loadLedger(const AccountListRow& row, int selector) {
     SetTotal(LTotDebe, t.debe, TotalKind::DebitCredit);
     SetTotal(LTotHaber, t.haber, TotalKind::DebitCredit);
     SetTotal(LTotSaldo, t.saldo, TotalKind::Balance);
-    if (BalanceIsStale(row.imp, t.saldo, row.final)) setBalancesStale(true);
+    if (BalanceIsStale(row.imp, t.saldo, row.final, selector, ctx_.currentEj.id)) setBalancesStale(true);
 }
 
 void TBrCtasFrm::loadBalances(const AccountListRow& row, int selector) {
@@ -737,7 +737,7 @@ void TBrCtasFrm::MayorBorrarClick() {
             s.close();
             tr.commit();
         }
-        const std::string refusal = entries::CheckDelete(ej, entries::DeleteFrom::Ledger);
+        const std::string refusal = entries::CheckDelete(ej, entries::DeleteFrom::Ledger, ctx_.userLevel);
         if (!refusal.empty()) {
             ShowNotice(this, Q(refusal));
             return;
@@ -786,7 +786,7 @@ void TBrCtasFrm::BtPlanBasicoClick() {
             return;
         }
         generated = OfferStandardChart(ctx_.companyPath, true, ctx_.companyData.nasiclase,
-                                       [this](const std::string& q) { return AskYesNo(this, Q(q)); });
+                                       [this](const std::string& q) { return AskYesNoOrNothing(this, Q(q)); });
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
     }

@@ -341,6 +341,15 @@ bool TEdCta2Frm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TEdCta2Frm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdCta2Frm::reject() {
+    if (CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtAceptarClick(); })) QDialog::reject();
+}
+
 void TEdCta2Frm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageUp:

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "gui/widgets/unsavedchanges.h"
+
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -64,9 +66,13 @@ public:
     QPushButton* BtCerrar = nullptr;
     QPushButton* BtQuitarNivel = nullptr;
 
+    // Cerrar, Esc or the window's close: with typed changes asks whether to save them.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void codeChanged();
@@ -81,4 +87,5 @@ private:
     QString originalCode_;   // change mode, display form
     QString savedCode_;
     QButtonGroup* kind_ = nullptr;
+    kesh::gui::UnsavedChanges unsaved_;
 };

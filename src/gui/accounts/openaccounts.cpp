@@ -35,7 +35,10 @@ TBrCtasFrm* OpenAccountsBrowser(QMdiArea* mdi, AppContext& ctx, AccountClassFilt
 
 void ReopenAccountsBrowser(QMdiArea* mdi, AppContext& ctx) {
     for (QMdiSubWindow* sub : mdi->subWindowList())
-        if (qobject_cast<TBrCtasFrm*>(sub->widget())) sub->close();
+        if (qobject_cast<TBrCtasFrm*>(sub->widget())) {
+            sub->close();
+            delete sub;  // now: the browser opened next must not find this one
+        }
     OpenAccountsBrowser(mdi, ctx);
 }
 

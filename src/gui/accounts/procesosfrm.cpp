@@ -8,12 +8,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "accounts/chart.h"
 #include "app/context.h"
+#include "db/companycheck.h"
 #include "gui/accounts/recalc.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/waitcursor.h"
 #include "vouchers/optypes.h"
 
 using namespace kesh;
@@ -74,6 +77,12 @@ TProcesosFrm::TProcesosFrm(AppContext& ctx, bool withTokens, QWidget* parent)
                       "establecido en el Cliente/Proveedor.",
                       this));
 
+    ChVerificar = new QCheckBox(QString::fromUtf8("Verificar la integridad de la empresa"), this);
+    l->addWidget(ChVerificar);
+    l->addWidget(Note("Este procedimiento hace revisar la base de datos por el motor y compara los "
+                      "asientos con sus pases y con los saldos mensuales. No modifica nada.",
+                      this));
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     BtAceptar = new QPushButton("Aceptar", this);
@@ -87,12 +96,25 @@ TProcesosFrm::TProcesosFrm(AppContext& ctx, bool withTokens, QWidget* parent)
 
 void TProcesosFrm::BtAceptarClick() {
     const bool ids = withTokens_ && ChGenIds->isChecked();
-    if (!ids && !ChRecalc->isChecked() && !ChTipoOper->isChecked()) {
+    if (!ids && !ChRecalc->isChecked() && !ChTipoOper->isChecked() && !ChVerificar->isChecked()) {
         reject();
         return;
     }
-    try {
-        if (ids) {
+    // Each process runs even when an earlier one failed: they do not depend on each other.
+    QStringList failures;
+    QString checkResult;
+    auto run = [&](const QCheckBox* box, const auto& work) {
+        std::string why;
+        try {
+            why = work();
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!why.empty())
+            failures << QString::fromUtf8("Falló «%1»: %2").arg(box->text(), QString::fromStdString(why));
+    };
+    if (ids) {
+        run(ChGenIds, [&] {
             const TokenMode mode = RbLetra->isChecked() ? TokenMode::Letter : TokenMode::Numeric;
             const int start = EdNumIni->text().toInt();
             const bool overwrite = ChSobreescribir->isChecked();
@@ -100,13 +122,40 @@ void TProcesosFrm::BtAceptarClick() {
                 GenerateTokens(tr, mode, start, overwrite);
             });
             tokensGenerated_ = true;
-        }
-        if (ChRecalc->isChecked()) RecalculateBalancesWithWait(this, ctx_.companyPath);
-        if (ChTipoOper->isChecked()) vouchers::AssignOperationTypes(ctx_.companyPath);
-    } catch (const std::exception& e) {
-        ShowError(this, QString::fromUtf8(e.what()));
+            return std::string();
+        });
     }
-    ShowNotice(this, "Proceso(s) terminado(s)");
+    if (ChRecalc->isChecked()) {
+        run(ChRecalc, [&] {
+            std::string error;
+            RecalculateBalancesWithWait(this, ctx_.companyPath, &error);
+            return error;
+        });
+    }
+    if (ChTipoOper->isChecked()) {
+        run(ChTipoOper, [&] {
+            vouchers::AssignOperationTypes(ctx_.companyPath);
+            return std::string();
+        });
+    }
+    if (ChVerificar->isChecked()) {
+        run(ChVerificar, [&] {
+            WaitCursor busy;
+            const db::CompanyCheck c = db::CheckCompany(ctx_.companyPath);
+            if (c.ok()) {
+                checkResult = QString::fromUtf8("La verificación no encontró problemas en la empresa.");
+                return std::string();
+            }
+            return "\n" + c.text();
+        });
+    }
+    if (!failures.isEmpty()) {
+        ShowError(this, failures.join(QStringLiteral("\n")));
+    } else {
+        QString text = QStringLiteral("Proceso(s) terminado(s)");
+        if (!checkResult.isEmpty()) text += QStringLiteral("\n") + checkResult;
+        ShowNotice(this, text);
+    }
     accept();
 }
 

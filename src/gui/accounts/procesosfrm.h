@@ -1,8 +1,9 @@
 #pragma once
 // TProcesosFrm: "PROCESOS UTILES". From the accounts browser with the abbreviation group
 // ("Generar IDs para Búsqueda Rápida de Cuentas"); from the main menu without it. The ticked
-// processes run in order: abbreviations, balance recalculation, operation type assignment;
-// then "Proceso(s) terminado(s)".
+// processes run in order: abbreviations, balance recalculation, operation type assignment,
+// company check; then "Proceso(s) terminado(s)" when all of them worked, or which failed
+// and why.
 
 #include <QDialog>
 
@@ -32,6 +33,7 @@ public:
     QRadioButton* RbLetra = nullptr;
     QCheckBox* ChRecalc = nullptr;
     QCheckBox* ChTipoOper = nullptr;
+    QCheckBox* ChVerificar = nullptr;
     QPushButton* BtAceptar = nullptr;
     QPushButton* BtCancelar = nullptr;
 

@@ -10,7 +10,7 @@
 
 namespace kesh::gui {
 
-int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn) {
+int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn, std::string* error) {
     QDialog wait(parent);
     wait.setWindowTitle(QString::fromUtf8(kRecalcWaitCaption));
     auto* layout = new QVBoxLayout(&wait);
@@ -24,7 +24,10 @@ int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn) {
         count = RecalculateBalances(dsn);
     } catch (const std::exception& e) {
         wait.hide();
-        ShowError(parent, QString::fromUtf8(e.what()));
+        if (error)
+            *error = e.what();
+        else
+            ShowError(parent, QString::fromUtf8(e.what()));
         return -1;
     }
     wait.hide();

@@ -10,7 +10,8 @@ class QWidget;
 
 namespace kesh::gui {
 
-// Returns the number of balance rows updated, -1 after an error (already shown).
-int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn);
+// Returns the number of balance rows updated, -1 after an error: shown, or when `error` is
+// given, left there for the caller to report with others.
+int RecalculateBalancesWithWait(QWidget* parent, const std::string& dsn, std::string* error = nullptr);
 
 } // namespace kesh::gui

@@ -17,7 +17,7 @@ void RegisterAccountsScreens(TMenuFrm& w) {
         try {
             OfferStandardChart(ctx.companyPath, false, ctx.companyData.nasiclase,
                                [&w](const std::string& question) {
-                                   return AskYesNo(&w, QString::fromStdString(question));
+                                   return AskYesNoOrNothing(&w, QString::fromStdString(question));
                                });
         } catch (const std::exception& e) {
             ShowError(&w, QString::fromUtf8(e.what()));

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -24,7 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -32,7 +30,6 @@
 #include "app/backup_daily.h"
 #include "app/settings.h"
 #include "app/sqlhelpers.h"
-#include "app/termination.h"
 #include "db/fiscalyears.h"
 #include "entries/browse.h"
 #include "gui/accounts/openaccounts.h"
@@ -40,6 +37,7 @@
 #include "gui/accounts/registeraccounts.h"
 #include "gui/app/abrirempresafrm.h"
 #include "gui/app/acercafrm.h"
+#include "gui/app/ayudafrm.h"
 #include "gui/app/contrasenafrm.h"
 #include "gui/app/datosempresafrm.h"
 #include "gui/app/guiutil.h"
@@ -49,6 +47,7 @@
 #include "gui/entries/asitipofrm.h"
 #include "gui/entries/brasifrm.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/vouchers/accountchooser.h"
@@ -354,7 +353,8 @@ void TMenuFrm::buildLeftPanel() {
     EjList->setMouseTracking(true);
     EjList->setTextElideMode(Qt::ElideNone);
     EjList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(EjList, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { SelectCurrentYear(); });
+    connect(EjList, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { EjListClick(); });
+    connect(EjList, &QListWidget::itemActivated, this, [this](QListWidgetItem*) { EjListClick(); });
     connect(EjList, &QListWidget::itemChanged, this, &TMenuFrm::yearItemChanged);
     connect(EjList, &QListWidget::itemEntered, this, [this](QListWidgetItem*) {
         EjList->setFocus();
@@ -577,8 +577,7 @@ bool TMenuFrm::OpenCompanyKeeping(int yearId) {
 
     if (db::ShouldOfferStandardChart(st) && offerStandardChart) offerStandardChart();
 
-    if (ctx_.accountsBrowserOpen && reopenAccountsBrowser) reopenAccountsBrowser();
-    if (ctx_.entriesBrowserOpen && reopenEntriesBrowser) reopenEntriesBrowser();
+    ReopenBrowsers();
     applyEnablingRule();
     LCurrEj->setText(EjList->currentItem() ? EjList->currentItem()->text().trimmed() : QString());
     return true;
@@ -635,7 +634,33 @@ void TMenuFrm::SelectCurrentYear() {
     for (const std::string& w : db::FiscalYearWarnings(ctx_.currentEj, Clock::today()))
         ShowMessage(this, Q(w));
     LCurrEj->setText(item->text().trimmed());
+    refreshReportPeriod();
     applyEnablingRule();
+}
+
+void TMenuFrm::EjListClick() {
+    const int before = ctx_.currentEj.id;
+    SelectCurrentYear();
+    // The browsers show one year: they open again on the new one.
+    if (ctx_.currentEj.id != before) ReopenBrowsers();
+}
+
+void TMenuFrm::ReopenBrowsers() {
+    if (ctx_.accountsBrowserOpen && reopenAccountsBrowser) reopenAccountsBrowser();
+    if (ctx_.entriesBrowserOpen && reopenEntriesBrowser) reopenEntriesBrowser();
+}
+
+void TMenuFrm::refreshReportPeriod() {
+    if (ctx_.currentEj.id == 0) return;
+    try {
+        const auto [from, to] = db::WithTransaction(ctx_.companyPath, [this](db::Transaction& tr) {
+            return db::LinesPeriod(tr, ctx_.currentEj);
+        });
+        ctx_.reportRange.fromDate = from;
+        ctx_.reportRange.toDate = to;
+    } catch (const std::exception& e) {
+        ShowError(this, ErrorText(e));
+    }
 }
 
 void TMenuFrm::yearItemChanged(QListWidgetItem* item) {
@@ -651,6 +676,8 @@ void TMenuFrm::yearItemChanged(QListWidgetItem* item) {
         EjList->setCurrentRow(rememberedIndex_);
         SelectCurrentYear();
     }
+    // The accounts browser's ledger and balances by year now cover other years.
+    if (ctx_.accountsBrowserOpen && reopenAccountsBrowser) reopenAccountsBrowser();
 }
 
 void TMenuFrm::BtAgregarClick() {
@@ -771,10 +798,7 @@ void TMenuFrm::BtBorrarClick() {
 // ---------------------------------------------------------------- timer, panel, closing
 
 void TMenuFrm::timerTick() {
-    // Tick marks are only an echo of the click; the stored flags stay as written.
-    clearingMarks_ = true;
-    for (int i = 0; i < EjList->count(); ++i) EjList->item(i)->setCheckState(Qt::Unchecked);
-    clearingMarks_ = false;
+    // The ticks stay as stored: what the list shows is what the ledger and the reports cover.
     if (EjList->count() > 0 && !EjList->currentItem()) EjList->setCurrentRow(0);
     rememberedIndex_ = EjList->currentRow();
     const int w = pLeft->width();
@@ -830,7 +854,7 @@ void TMenuFrm::takeDailyCopy() {
         delete w;
     }
     db0_.reset();
-    if (!ctx_.companyPath.empty()) TakeDailyCopy(ctx_.appDir, ctx_.companyPath, Clock::today(), ctx_.settings.FirebirdDir);
+    if (!ctx_.companyPath.empty()) TakeDailyCopy(ctx_.appDir, ctx_.companyPath, Clock::today());
 }
 
 // ---------------------------------------------------------------- menu commands
@@ -924,13 +948,16 @@ void TMenuFrm::DiscontinuidadClick() { enConstruccion(); }
 void TMenuFrm::CopiarDatosClick() { if (CheckLevel(level::kCopiarDatos)) enConstruccion(); }
 void TMenuFrm::ActualizarBasesClick() {
     TActualizarBasesFrm f(
-        ctx_.appDir, ctx_.settings.FirebirdDir, [this] { if (db0_) db0_->close(); },
+        ctx_.appDir, InstalledFilesDir(ProgramDir()), [this] { if (db0_) db0_->close(); },
         [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); }, this);
     f.exec();
 }
 void TMenuFrm::ImportarKardoClick() { if (CheckLevel(level::kImportarKardo)) enConstruccion(); }
 void TMenuFrm::ImportarVexalClick() { enConstruccion(); }
-void TMenuFrm::ImportarComprobantesClick() { enConstruccion(); }
+void TMenuFrm::ImportarComprobantesClick() {
+    if (!kesh::gui::ShowImportarComprobantes(this, ctx_)) return;
+    if (gui::TBrAsiFrm* b = gui::TBrAsiFrm::instance()) b->Reload();
+}
 void TMenuFrm::ProcesosUtilesClick() { kesh::gui::ShowProcesosUtiles(this, ctx_); }
 void TMenuFrm::CrearRespaldoClick() { CrearRespaldo(this, ctx_); }
 void TMenuFrm::RecuperarRespaldoClick() { if (CheckLevel(level::kRecuperarRespaldo)) RecuperarRespaldo(this, ctx_); }
@@ -941,13 +968,18 @@ void TMenuFrm::BorrarAsientosClick() {
 }
 
 void TMenuFrm::OpenEntriesBrowser(int view) {
-    auto open = [this, view] {
+    auto open = [this](entries::View v) {
         // "Informe" of the browser: the journal of the entry under the cursor.
-        if (gui::TBrAsiFrm* b = gui::TBrAsiFrm::Open(mdi_, ctx_, entries::View(view)))
+        if (gui::TBrAsiFrm* b = gui::TBrAsiFrm::Open(mdi_, ctx_, v))
             b->printEntry = [this](int64_t id) { gui::OpenEntryReport(this, ctx_, int(id)); };
     };
-    reopenEntriesBrowser = open;
-    open();
+    // After a company or year change the browser holds the old company's connection and
+    // list: it is closed and opened again, in the general view.
+    reopenEntriesBrowser = [this, open] {
+        gui::TBrAsiFrm::CloseOpen();
+        open(entries::View::Genericos);
+    };
+    open(entries::View(view));
 }
 
 void TMenuFrm::UsuariosClick() {
@@ -979,8 +1011,7 @@ void TMenuFrm::ContenidoClick() {
         ShowMessage(this, QStringLiteral("No se encuentra la ayuda: ") + index);
         return;
     }
-    kesh::TerminationUnblocked forTheBrowser;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(index));
+    gui::TAyudaFrm::Show(this, index);
 }
 
 void TMenuFrm::AcercaDeClick() {

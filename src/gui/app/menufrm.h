@@ -144,6 +144,10 @@ public:
     void BtEjCancelarClick();
     // Makes the selected list item the current fiscal year (with the date warnings).
     void SelectCurrentYear();
+    // A click on a year: it becomes current and the open browsers open again on it.
+    void EjListClick();
+    // Closes the browsers that are open and opens them again on the open company and year.
+    void ReopenBrowsers();
     // Applies the BtnLat rule to the left panel.
     void ApplyLeftPanelWidth();
     void ToggleLeftPanel(); // F11
@@ -162,6 +166,7 @@ private:
     void resizeYearBlock();
     void timerTick();
     void yearItemChanged(QListWidgetItem* item);
+    void refreshReportPeriod();
     void enConstruccion();
     // The entries browser with a view (entries::View), reopened the same way after a reload.
     void OpenEntriesBrowser(int view);

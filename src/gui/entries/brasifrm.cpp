@@ -33,6 +33,7 @@
 #include "gui/entries/edasitipfrm.h"
 #include "gui/entries/entryutil.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/vouchers/comprofrm.h"
 #include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 
@@ -221,6 +222,15 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
     Build();
     g_browser = this;
     ctx_.entriesBrowserOpen = true;
+    // The voucher screen; the month shown is the one its month warning checks against.
+    newVoucher = [this](int side) {
+        const int64_t last = AddVouchers(this, ctx_, side, cbMes->currentIndex());
+        Reload(last ? last : currentId());
+    };
+    openVoucher = [this](int64_t id, bool copy) {
+        const int64_t saved = OpenVoucher(this, ctx_, id, copy, cbMes->currentIndex());
+        Reload(saved ? saved : id);
+    };
 }
 
 TBrAsiFrm::~TBrAsiFrm() {
@@ -235,6 +245,17 @@ db::Connection& TBrAsiFrm::Conn() {
 }
 
 TBrAsiFrm* TBrAsiFrm::instance() { return g_browser.data(); }
+
+void TBrAsiFrm::CloseOpen() {
+    TBrAsiFrm* b = instance();
+    if (!b) return;
+    b->close();
+    // Deleted now, not later: a browser opened right after must not find this one.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(b->parentWidget()))
+        delete sub;
+    else
+        delete b;
+}
 
 TBrAsiFrm* TBrAsiFrm::Open(QMdiArea* mdi, AppContext& ctx, View view) {
     if (TBrAsiFrm* b = instance()) {
@@ -628,10 +649,9 @@ void TBrAsiFrm::BtModificarClick() {
 }
 
 void TBrAsiFrm::BtBorrarClick() {
-    if (!MayDelete(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     const EntryListRow* r = currentRow();
     if (!r) return;
-    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser); !m.empty())
+    if (std::string m = CheckDelete(ctx_.currentEj, DeleteFrom::Browser, ctx_.userLevel); !m.empty())
         return ShowNotice(this, QString::fromStdString(m));
     if (!AskYesNo(this, QString::fromStdString(DeleteQuestion(r->num, r->descrip)))) return;
     const int row = GridAsi->currentIndex().row();

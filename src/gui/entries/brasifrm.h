@@ -89,9 +89,11 @@ public:
     // open one forward with the view asked for.
     static TBrAsiFrm* Open(QMdiArea* mdi, kesh::AppContext& ctx, View view);
     static TBrAsiFrm* instance();
+    // Closes the open browser (if any) at once, its connection with it.
+    static void CloseOpen();
 
     // Hooks to the voucher screen (purchases and sales): new voucher of a side, change or
-    // duplicate of a voucher entry. Unset, the commands say the screen is not available.
+    // duplicate of a voucher entry. Set to the voucher screen; tests may replace them.
     std::function<void(int side)> newVoucher;             // 1 purchases, 2 sales
     std::function<void(int64_t id, bool duplicate)> openVoucher;
     // Prints the journal for one entry (reports subsystem).

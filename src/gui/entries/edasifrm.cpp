@@ -262,6 +262,17 @@ void TEdAsiFrm::Build() {
 void TEdAsiFrm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     Recalc();
+    unsaved_.take(this);
+}
+
+void TEdAsiFrm::reject() {
+    Grid->finishEditing();  // a cell still being typed is a change too
+    const bool plainClose = CloseWithoutSaving(this, unsaved_.changed(this), [this] {
+        BtnOkClick();
+        // The journal form stays open for the next entry after a save: here it closes.
+        if (lastSaveOk_ && isVisible()) QDialog::accept();
+    });
+    if (plainClose) QDialog::reject();
 }
 
 QString TEdAsiFrm::Cell(int row, int col) const {
@@ -330,6 +341,7 @@ void TEdAsiFrm::ClearForNext() {
     LNumero->setText(QStringLiteral("Asiento Nº"));
     Recalc();
     EdFecha->setFocus();
+    unsaved_.take(this);
 }
 
 GridEntry TEdAsiFrm::CurrentEntry() const {
@@ -580,6 +592,7 @@ void TEdAsiFrm::PickAccountForRow() {
 }
 
 void TEdAsiFrm::BtnOkClick() {
+    lastSaveOk_ = false;
     Grid->finishEditing();
     Recalc();
     GridEntry e = CurrentEntry();
@@ -598,10 +611,11 @@ void TEdAsiFrm::BtnOkClick() {
         if (mode_ == Mode::Add) {
             ClearForNext();
         } else {
-            reject();
+            QDialog::reject();  // the save failed after it started: nothing to ask
         }
         return;
     }
+    lastSaveOk_ = true;
     if (onSaved) onSaved(r.id);
     if (mode_ == Mode::Add && !(e.opening && r.notice.empty())) {
         ClearForNext();

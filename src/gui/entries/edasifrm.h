@@ -11,6 +11,7 @@
 
 #include "app/context.h"
 #include "entries/entries.h"
+#include "gui/widgets/unsavedchanges.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -103,6 +104,9 @@ public:
     // The entry as it would be saved now.
     kesh::entries::GridEntry CurrentEntry() const;
 
+    // Cerrar, Esc or the window's close: with typed changes asks whether to save them.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -125,6 +129,8 @@ private:
     Mode mode_;
     int64_t id_ = 0;
     bool wasOpening_ = false;
+    kesh::gui::UnsavedChanges unsaved_;
+    bool lastSaveOk_ = false;
 };
 
 } // namespace kesh::gui

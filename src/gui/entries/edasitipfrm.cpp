@@ -260,6 +260,15 @@ void TEdAsiTipFrm::Recalc() {
     LSaldo->setText(QString::fromStdString(BalanceText(t)));
 }
 
+void TEdAsiTipFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdAsiTipFrm::reject() {
+    if (CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtnAceptarClick(); })) QDialog::reject();
+}
+
 void TEdAsiTipFrm::BtnAceptarClick() {
     TemplateEntry e;
     e.id = entryId_;
@@ -277,7 +286,7 @@ void TEdAsiTipFrm::BtnAceptarClick() {
     }
     if (!r.ok) {
         ShowNotice(this, QString::fromStdString(r.message));
-        if (r.attempted) reject();  // path B refused: the editor closes without saving
+        if (r.attempted) QDialog::reject();  // path B refused: the editor closes without saving
         return;
     }
     savedId_ = r.id;

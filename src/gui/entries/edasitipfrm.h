@@ -9,6 +9,7 @@
 #include "app/context.h"
 #include "entries/entries.h"
 #include "entries/standard.h"
+#include "gui/widgets/unsavedchanges.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -57,6 +58,12 @@ public:
     // The slots as they would be saved now.
     std::vector<kesh::entries::TemplateSlot> CurrentSlots() const;
 
+    // Cancelar, Esc or the window's close: with typed changes asks whether to save them.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Build();
     void ShowSlots(const std::vector<kesh::entries::TemplateSlot>& slotValues);
@@ -68,6 +75,7 @@ private:
     int64_t idtip_;
     int num_ = 0;
     int64_t savedId_ = 0;
+    kesh::gui::UnsavedChanges unsaved_;
 };
 
 } // namespace kesh::gui

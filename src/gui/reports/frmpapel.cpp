@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -12,12 +14,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
 
 #include "accounts/codes.h"
 #include "app/settings.h"
+#include "app/termination.h"
 #include "db/database.h"
 #include "gui/reports/fontselectform.h"
 #include "gui/reports/frmpreview.h"
@@ -335,7 +339,8 @@ std::unique_ptr<print::ReportDocument> TFrmPapel::prepare() {
     storeScreen();
     writeFiles();
     try {
-        reports::PrepareReportData(ctx_.companyPath, key_);
+        const std::string note = reports::PrepareReportData(ctx_.companyPath, key_, ctx_);
+        if (!note.empty()) ShowMessage(this, Q(note));
         // The rows are read while the pages are laid out; opening runs the procedure only up
         // to its first row.
         reports::ReportStream rows =
@@ -405,6 +410,14 @@ void TFrmPapel::BtnPdfClick() {
     } catch (const std::exception& e) {
         ShowError(this, Q(e.what()));
         return;
+    }
+    // Where it went, and the file at hand.
+    if (AskYesNo(this, QStringLiteral("Se guardó el informe: %1\n\n¿Desea abrirlo?")
+                           .arg(QDir::toNativeSeparators(path)))) {
+        kesh::TerminationUnblocked forTheViewer;
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            ShowMessage(this, QStringLiteral("No se pudo abrir %1 con el visor de PDF del escritorio.")
+                                  .arg(QDir::toNativeSeparators(path)));
     }
     accept();
 }
@@ -479,6 +492,14 @@ reports::ReportParams& RunningReportParams() {
 void OpenReport(QWidget* parent, AppContext& ctx, const std::string& key) {
     reports::ReportParams& p = RunningReportParams();
     p.entryId = 0;
+    try {
+        db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
+            reports::CompleteAccountRange(tr, ctx.reportRange);
+        });
+    } catch (const db::DbError& e) {
+        ShowError(parent, Q(e.what()));
+        return;
+    }
     // The balance prints from the stored balance table; a failed regeneration was already
     // reported and the report still opens on what the table holds.
     if (key == "Balance" && ctx.settings.CalcBalance1)
@@ -500,7 +521,7 @@ void OpenAccountLedger(QWidget* parent, AppContext& ctx, const std::string& code
     ctx.reportRange.fromCode = ctx.reportRange.toCode = code;
     try {
         auto span = db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) {
-            return reports::DataDateSpan(tr, ctx.currentEj, false);
+            return reports::DataDateSpan(tr, ctx.currentEj);
         });
         ctx.reportRange.fromDate = span.from;
         ctx.reportRange.toDate = span.to;

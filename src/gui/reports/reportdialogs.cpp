@@ -191,9 +191,8 @@ void PeriodBox::applyNoLimit() {
     const bool on = SinLimfech->isChecked();
     if (on) {
         try {
-            const bool ticked = false;
             auto span = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                return reports::DataDateSpan(tr, ctx_.currentEj, ticked);
+                return reports::DataDateSpan(tr, ctx_.currentEj);
             });
             DesdeFech->setDate(ToQDate(span.from));
             HastaFech->setDate(ToQDate(span.to));

@@ -312,10 +312,6 @@ void TEdCliProvFrm::SetConceptAccount(int number, const std::string& code) {
     QPushButton* bt = BtCuenta[number - 1];
     std::string shown = code;
     QString note;
-    if (shown.empty() && number == 12 && adding_) {
-        bt->setText(QStringLiteral("(la cuenta que se está creando)"));
-        return;
-    }
     if (shown.empty()) {
         // No account of its own: the company's account for the concept applies.
         shown = company_.at(number).code;
@@ -409,6 +405,15 @@ std::optional<Party> TEdCliProvFrm::FieldsToParty() {
     p.idtipoper = idtipoper_;
     for (int n = 1; n <= 12; ++n) p.conceptAt(n).active = ChConcepto[n - 1]->isChecked();
     return p;
+}
+
+void TEdCliProvFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    unsaved_.take(this);
+}
+
+void TEdCliProvFrm::reject() {
+    if (gui::CloseWithoutSaving(this, unsaved_.changed(this), [this] { BtnOkClick(); })) QDialog::reject();
 }
 
 void TEdCliProvFrm::BtnOkClick() {

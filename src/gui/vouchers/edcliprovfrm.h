@@ -11,6 +11,7 @@
 #include <string>
 
 #include "accounts/parties.h"
+#include "gui/widgets/unsavedchanges.h"
 #include "vouchers/concepts.h"
 
 class QButtonGroup;
@@ -77,9 +78,12 @@ public:
     void BtTipoOperClick();
     void ConceptAccountClick(int number);
     void BtnOkClick();
+    // Cerrar, Esc or the window's close: with typed changes asks whether to save them.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct TextField {
@@ -98,6 +102,7 @@ private:
     void CuitChange();
 
     kesh::AppContext& ctx_;
+    kesh::gui::UnsavedChanges unsaved_;
     int clase_;
     bool adding_;
     int idtipoper_ = 0;

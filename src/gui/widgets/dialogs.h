@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -12,6 +13,16 @@ namespace kesh::gui {
 
 // Modal "¡Atención!" with "Sí" / "No"; true on "Sí".
 bool AskYesNo(QWidget* parent, const QString& message);
+// The same question where no answer is not a "No": the box closed with Esc or its close
+// button, or the program ended while it was up, gives nothing, so the question can be asked
+// again another time.
+std::optional<bool> AskYesNoOrNothing(QWidget* parent, const QString& message);
+
+// "¿Desea guardar los cambios?" with "Sí", "No" and "Cancelar", asked when an editor with
+// changes is closed; closing the box counts as "Cancelar".
+enum class SaveAnswer { Save, Discard, Cancel };
+inline constexpr const char* kAskSaveChanges = "¿Desea guardar los cambios?";
+SaveAnswer AskSaveChanges(QWidget* parent);
 // Modal "¡Atención!" with "Aceptar".
 void ShowNotice(QWidget* parent, const QString& message);
 // Plain information box with an OK button.
@@ -30,6 +41,10 @@ void begin(std::deque<bool> answers = {});
 void end();
 bool active();
 void pushAnswer(bool yes);
+// The next question of AskYesNoOrNothing is closed without an answer.
+void pushNoAnswer();
+// The next AskSaveChanges gets this answer ("No" when none is left, as AskYesNo).
+void pushSaveAnswer(SaveAnswer a);
 // Messages shown (questions included) since begin(), oldest first.
 const std::vector<QString>& shown();
 QString last();

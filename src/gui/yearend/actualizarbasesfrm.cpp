@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "app/maintenance.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/yearend/choosers.h"
@@ -17,10 +16,10 @@
 
 namespace kesh::gui {
 
-TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string firebirdDir,
+TActualizarBasesFrm::TActualizarBasesFrm(std::string appDir, std::string scriptDir,
                                          std::function<void()> closeMain,
                                          std::function<void()> reopenMain, QWidget* parent)
-    : QDialog(parent), appDir_(std::move(appDir)), firebirdDir_(std::move(firebirdDir)),
+    : QDialog(parent), appDir_(std::move(appDir)), scriptDir_(std::move(scriptDir)),
       closeMain_(std::move(closeMain)), reopenMain_(std::move(reopenMain)) {
     setWindowTitle(QStringLiteral("Actualizar Bases"));
     auto* text = new QLabel(
@@ -53,7 +52,7 @@ void TActualizarBasesFrm::BtnOkClick() {
     {
         WaitCursor busy;
         if (closeMain_) closeMain_();
-        report = UpdateAllCompanies(appDir_, FindFirebirdTool("isql", firebirdDir_), [this](const ScriptRun& r) {
+        report = UpdateAllCompanies(appDir_, scriptDir_, [this](const ScriptRun& r) {
             LProgreso->setText(QString::fromStdString(
                 r.script + "  " + std::filesystem::path(r.company).filename().string()));
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

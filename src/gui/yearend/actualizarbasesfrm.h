@@ -1,7 +1,8 @@
 #pragma once
-// "Actualizar bases de datos...": asks, closes the main connection, runs the update scripts
-// over every company of the data folder and reopens the company. Failures are shown with the
-// script and the company they happened on.
+// "Actualizar bases de datos...": asks, closes the main connection, runs the update scripts of
+// the installed program over every company of the data folder and reopens the company.
+// Failures are shown with the script and the company they happened on; an installation
+// without scripts says so.
 
 #include <QDialog>
 #include <functional>
@@ -17,7 +18,8 @@ class TActualizarBasesFrm : public QDialog {
 public:
     // closeMain runs before the first script (the main window closes DB0), reopenMain after the
     // last one, also when a script failed.
-    TActualizarBasesFrm(std::string appDir, std::string firebirdDir, std::function<void()> closeMain,
+    // scriptDir: the installed program's folder of update scripts (InstalledFilesDir).
+    TActualizarBasesFrm(std::string appDir, std::string scriptDir, std::function<void()> closeMain,
                         std::function<void()> reopenMain, QWidget* parent = nullptr);
 
     QPushButton* BtnOk = nullptr;
@@ -28,7 +30,7 @@ private:
     void BtnOkClick();
 
     std::string appDir_;
-    std::string firebirdDir_;
+    std::string scriptDir_;
     std::function<void()> closeMain_;
     std::function<void()> reopenMain_;
 };

@@ -7,7 +7,6 @@
 
 #include "app/backup.h"
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "db/database.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/yearend/choosers.h"
@@ -32,8 +31,7 @@ void CrearRespaldo(QWidget* parent, const AppContext& ctx) {
     std::string archive;
     try {
         WaitCursor busy;
-        archive = CreateBackup(ctx.companyPath, folder.toStdString(), Clock::today(),
-                               FindFirebirdTool("nbackup", ctx.settings.FirebirdDir));
+        archive = CreateBackup(ctx.companyPath, folder.toStdString(), Clock::today());
     } catch (const BackupError& e) {
         ShowError(parent, q(e.what()));
         return;

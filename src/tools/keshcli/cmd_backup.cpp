@@ -4,7 +4,6 @@
 
 #include "app/backup.h"
 #include "app/date.h"
-#include "app/fbtools.h"
 #include "command.h"
 
 namespace kesh::cli {
@@ -13,9 +12,7 @@ namespace {
 int Backup(const std::vector<std::string>& raw) {
     const Args args = ParseArgs(raw);
     if (args.positional.size() != 2) throw UsageError("faltan la empresa y la carpeta");
-    const std::string archive =
-        CreateBackup(args.positional[0], args.positional[1], Clock::today(),
-                     FindFirebirdTool("nbackup", args.get("firebird")));
+    const std::string archive = CreateBackup(args.positional[0], args.positional[1], Clock::today());
     std::cout << archive << "\n";
     return 0;
 }
@@ -36,7 +33,7 @@ int Restore(const std::vector<std::string>& raw) {
 }
 
 const bool registeredBackup = RegisterCommand(
-    {"respaldo", "<empresa> <carpeta> [--firebird carpeta-de-herramientas]",
+    {"respaldo", "<empresa> <carpeta>",
      "respalda la empresa en carpeta/<nombre>DD-MM-AAAA.zip (la de hoy se reemplaza) y muestra "
      "su ruta",
      Backup});

@@ -6,6 +6,7 @@
 #include "app/date.h"
 #include "command.h"
 #include "db/company.h"
+#include "db/companycheck.h"
 
 namespace kesh::cli {
 namespace {
@@ -46,12 +47,9 @@ int Check(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "keshcli check: no existe el archivo %s\n", dsn.c_str());
         return 1;
     }
-    const db::CompanySummary s = db::SummarizeCompany(dsn);
-    const db::CompanyRecord r = db::ReadCompanyRecord(dsn);
-    std::printf("empresa: %s\nversión del esquema: %d\n", r.data.nombre.c_str(), s.schemaVersion);
-    for (const auto& [table, rows] : s.tableRows)
-        std::printf("%-10s %lld\n", table.c_str(), static_cast<long long>(rows));
-    return 0;
+    const db::CompanyCheck c = db::CheckCompany(dsn);
+    std::fputs(c.text().c_str(), stdout);
+    return c.ok() ? 0 : 1;
 }
 
 const bool registered =
@@ -61,7 +59,8 @@ const bool registered =
                      "crea una empresa desde la plantilla kesh0.fdb (nunca reemplaza un archivo existente)",
                      NewCompany}) &&
     RegisterCommand({"check", "<archivo.vrn | servidor:ruta>",
-                     "muestra la versión del esquema y la cantidad de filas de las tablas principales",
+                     "valida la empresa con el motor y revisa sus libros (números repetidos, huellas, debe y "
+                     "haber, pases sin asiento, saldos mensuales); termina con 1 si encuentra problemas",
                      Check});
 
 } // namespace

@@ -138,9 +138,11 @@ int RunReport(const std::vector<std::string>& argv) {
     db::WithTransaction(dsn, [&](db::Transaction& tr) {
         LoadCompany(tr, ctx, a.get("ejercicio"));
         ReportRange& r = ctx.reportRange;
-        const reports::DateSpan span = reports::DataDateSpan(tr, ctx.currentEj, false);
-        r.fromDate = a.has("desde") ? ParseDate(a.get("desde"), "desde") : span.from;
-        r.toDate = a.has("hasta") ? ParseDate(a.get("hasta"), "hasta") : span.to;
+        // The span of the year's lines reads every line of the year: only when a date is missing.
+        std::optional<reports::DateSpan> span;
+        if (!a.has("desde") || !a.has("hasta")) span = reports::DataDateSpan(tr, ctx.currentEj);
+        r.fromDate = a.has("desde") ? ParseDate(a.get("desde"), "desde") : span->from;
+        r.toDate = a.has("hasta") ? ParseDate(a.get("hasta"), "hasta") : span->to;
         const auto [lo, hi] = reports::ChartCodeRange(tr);
         r.fromCode = a.has("cuenta-desde") ? Code(a.get("cuenta-desde")) : lo;
         r.toCode = a.has("cuenta-hasta") ? Code(a.get("cuenta-hasta")) : hi;

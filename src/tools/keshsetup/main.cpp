@@ -9,18 +9,16 @@
 #include <exception>
 
 #include "app/context.h"
-#include "app/fbtools.h"
 #include "app/maintenance.h"
-#include "app/settings.h"
 #include "app/termination.h"
 
 int main() {
     kesh::ExitOnTermination();
     try {
         const std::string appDir = kesh::ResolveAppDir(kesh::ProgramDir());
-        const kesh::Settings settings = kesh::LoadSettings(kesh::KeshIniPath(appDir));
-        const std::string isql = kesh::FindFirebirdTool("isql", settings.FirebirdDir);
-        const kesh::UpdateReport report = kesh::RunSetupScripts(appDir, isql);
+        // The scripts of the version just installed, never a copy left in a data folder.
+        const kesh::UpdateReport report =
+            kesh::RunSetupScripts(appDir, kesh::InstalledFilesDir(kesh::ProgramDir()));
         if (!report.allOk()) {
             std::fprintf(stderr, "%s\n", report.failureText().c_str());
             return 1;

@@ -1,0 +1,48 @@
+#pragma once
+// The rules of the voucher screen that are not arithmetic: what the screen reads when it
+// opens, what choosing a party sets, how a concept row takes its account, the captions and the
+// month warning. The screen (gui/vouchers/comprofrm) only shows what these give.
+
+#include <array>
+#include <string>
+
+#include "accounts/parties.h"
+#include "app/context.h"
+#include "vouchers/concepts.h"
+#include "vouchers/store.h"
+
+namespace kesh::vouchers {
+
+// The caption of a concept row: the concept's name; for concepts 2..11 " (21)" or " (10,5)"
+// (with `decimalSeparator`) when rated and "*" when in the verification group.
+std::string ConceptCaption(const ConceptSet& set, int number, char decimalSeparator);
+
+// The party concept accounts the screen keeps: the party's own account per concept, empty
+// where the company's applies.
+using PartyAccounts = std::array<std::string, kConceptCount>;
+
+// Including a row: a row without account takes the company's account of its concept.
+void IncludeRow(Voucher& v, const ConceptSet& set, int number, bool included);
+
+// Choosing a party: code and name, calculation mode, gross income, operation type, the
+// included concepts, their sides and accounts (the party's own, else the company's). The
+// description is built when empty.
+void ApplyParty(Voucher& v, PartyAccounts& partyAccounts, const accounts::Party& party,
+                const ConceptSet& set);
+// The party's data on its own transaction; nothing when the account does not exist.
+std::optional<accounts::Party> LoadVoucherParty(const std::string& dsn, const std::string& code);
+
+// The party accounts a read-back voucher brings: the stored line's account per concept.
+PartyAccounts PartyAccountsOf(const Voucher& v);
+
+// The account name for a row's label; "" when none.
+std::string AccountNameOf(const std::string& dsn, const std::string& code);
+
+// The month warning: true when the warning month is set and either the date's month or the
+// fiscal month's month differs from it.
+bool MonthWarningDue(int warningMonth, Date fecha, int mes);
+inline constexpr const char* kMsgMonthWarning =
+    "La fecha o el mes ingresados no corresponden al mes corriente.\r\nSeleccione una opción: "
+    "\r\n\r\n[Si] para corregir la fecha.\r\n[No] Para no ver más esta advertencia.";
+
+}  // namespace kesh::vouchers

@@ -1,0 +1,306 @@
+// The voucher screen on the demo company: a purchase typed in mode 0, the validations in
+// their order, negative amounts, a sale in mode 1, changing and copying a stored voucher, the
+// new-voucher loop of the entries browser, and the keys.
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/context.h"
+#include "db/database.h"
+#include "gui/vouchers/comprofrm.h"
+#include "gui/widgets/dialogs.h"
+#include "screenshot.h"
+#include "support/testsupport.h"
+#include "vouchers/store.h"
+
+using namespace kesh;
+using namespace kesh::vouchers;
+namespace dlg = kesh::gui::DialogScript;
+
+namespace {
+constexpr const char* kDistNorte = "0002000100080002";  // concepts 1, 2, 3 and 12, mode 0
+constexpr const char* kTrebol = "0001000100080002";     // customer: 1, 2, 8 and 12, mode 1
+
+QLineEdit* AmountField(TComproForm& f, int number) { return f.EdImporte[std::size_t(number - 1)]; }
+
+// Runs `step` on the voucher screen once it is the modal window.
+void OnScreen(std::function<void(TComproForm&)> step) {
+    QTimer::singleShot(0, [step] {
+        auto* f = qobject_cast<TComproForm*>(QApplication::activeModalWidget());
+        if (!f) {
+            QTimer::singleShot(20, [step] { OnScreen(step); });
+            return;
+        }
+        step(*f);
+    });
+}
+}  // namespace
+
+class TestComproForm : public QObject {
+    Q_OBJECT
+private:
+    AppContext ctx;
+
+    int64_t Int(const std::string& sql, const db::Params& p = {}) {
+        return db::WithTransaction(ctx.companyPath, [&](db::Transaction& tr) { return tr.queryInt(sql, p); });
+    }
+
+    // A purchase of Distribuidora Norte typed the way a user does: date, month, letter and
+    // number, the party, then the Total (concept 3 unticked).
+    void TypePurchase(TComproForm& f, const char* numero, const char* total) {
+        f.EdFecha->setDate(QDate(2026, 3, 10));
+        f.EdMes->setText(QStringLiteral("03/2026"));
+        f.EdLetra->setText(QStringLiteral("a"));
+        f.EdPtoVta->setText(QStringLiteral("1"));
+        f.EdNumero->setText(QString::fromLatin1(numero));
+        f.ChooseParty();
+        f.ChConcepto[2]->setChecked(false);
+        AmountField(f, 12)->setText(QString::fromLatin1(total));
+        f.Recalculate();
+    }
+
+private slots:
+    void init() {
+        dlg::begin();
+        ctx = AppContext();
+        ctx.companyPath =
+            test::CopyTemplate("demo0.fdb", std::string("gui_compro_") + QTest::currentTestFunction());
+        ctx.currentEj = db::WithTransaction(ctx.companyPath, [](db::Transaction& tr) {
+            FiscalYear ej;
+            db::Statement s = tr.prepare("select id, fech1, fech2 from ejerc");
+            s.open();
+            s.next();
+            ej.id = int(s.getInt("ID"));
+            ej.fech1 = s.getDate("FECH1");
+            ej.fech2 = s.getDate("FECH2");
+            return ej;
+        });
+        TComproForm::SetPartyChooser([](QWidget*, AppContext&, int clase, const std::string&) {
+            return std::optional<std::string>(clase == 1 ? kDistNorte : kTrebol);
+        });
+    }
+    void cleanup() {
+        dlg::end();
+        TComproForm::SetPartyChooser({});
+    }
+
+    void purchaseInModeZeroIsStored() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Compra"));
+        QCOMPARE(f.BtAceptar->text(), QStringLiteral("Agregar"));
+        QCOMPARE(f.BtCancelar->text(), QStringLiteral("Cerrar"));
+        QCOMPARE(f.BtParte->text(), QStringLiteral("Proveedor <F2>"));
+        QCOMPARE(f.ChConcepto[1]->text(), QStringLiteral("IVA 21% (21)*"));
+        QVERIFY(f.ChConcepto[2]->text().startsWith(QStringLiteral("IVA 10.5% (10")));
+        QCOMPARE(f.ChConcepto[11]->text(), QStringLiteral("Total"));
+
+        TypePurchase(f, "1234", "121");
+        QCOMPARE(f.LParte->text(), QStringLiteral("Distribuidora Norte S.A."));
+        QCOMPARE(f.EdDescrip->text(), QStringLiteral("FC.A00001234 Distribuidora Norte S.A."));
+        QCOMPARE(f.BtTipoOp->text(), QString::fromUtf8("Compra de mercaderías"));
+        QVERIFY(f.RbModo[0]->isChecked());
+        QVERIFY(!AmountField(f, 1)->isEnabled());  // mode 0: the Neto follows from the Total
+        QVERIFY(AmountField(f, 12)->isEnabled());
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("21.00"));
+        QVERIFY(!AmountField(f, 3)->isVisible());
+        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 121.00"));
+        QCOMPARE(f.LCredit->text(), QStringLiteral("Credit: 121.00"));
+        QCOMPARE(f.LDif->text(), QStringLiteral("Diferencia: 0.00"));
+        QVERIFY(f.BtCuenta[11]->text().contains(QStringLiteral("Distribuidora Norte")));
+        f.resize(1280, 700);
+        test::Screenshot(&f, QStringLiteral("comprofrm_compra"));
+
+        emit AmountField(f, 12)->editingFinished();
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
+        f.AceptarClick();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QVERIFY(f.storeResult().stored());
+        const int64_t id = f.storeResult().entryId;
+        QCOMPARE(Int("select npas from asientos where id = ?", {id}), int64_t(3));
+        QCOMPARE(Int("select count(*) from auxasi x join asientos a on a.idaux = x.id where a.id = ? "
+                     "and x.nro = '000100001234' and x.tipo = 'A' and x.mes = ?",
+                     {id, MonthIndex(2026, 3)}),
+                 int64_t(1));
+        QCOMPARE(Int("select count(*) from pselasimal(?, 1)", {ctx.currentEj.id}), int64_t(0));
+    }
+
+    void hundredWithVatPutsTheCentOnTheVat() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
+        TypePurchase(f, "1", "100");
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("82.64"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("17.36"));
+    }
+
+    void validationsInTheirOrder() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
+        TypePurchase(f, "77", "121");
+        f.EdFecha->setDate(QDate(2027, 1, 5));
+        f.AceptarClick();
+        QCOMPARE(dlg::last(), QStringLiteral("La fecha debe corresponder al ejercicio (01/01/2026 - 31/12/2026)"));
+        f.EdFecha->setDate(QDate(2026, 3, 10));
+        // Mode 2: nothing is calculated, so a wrong Neto leaves the totals apart.
+        f.RbModo[2]->click();
+        AmountField(f, 1)->setText(QStringLiteral("90"));
+        f.AceptarClick();
+        QCOMPARE(dlg::last(), QStringLiteral("Imposible guardar. No hay importes o los totales no cierran"));
+        AmountField(f, 1)->setText(QStringLiteral("100"));
+        // Ret. IVA has no account of the company's.
+        f.ChConcepto[4]->setChecked(true);
+        f.AceptarClick();
+        QCOMPARE(dlg::last(), QStringLiteral("Imposible guardar. Hay cuentas sin asignar"));
+        f.ChConcepto[4]->setChecked(false);
+        QCOMPARE(f.result(), int(QDialog::Rejected));
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        // Nothing ticked: the question, and "No" keeps the screen.
+        for (QCheckBox* c : f.ChConcepto) c->setChecked(false);
+        dlg::pushAnswer(false);
+        f.AceptarClick();
+        QVERIFY(dlg::last().startsWith(QStringLiteral("No se han seleccionado conceptos.")));
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(0));
+        dlg::pushAnswer(true);
+        f.AceptarClick();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(Int("select npas from asientos where id = ?", {f.storeResult().entryId}), int64_t(0));
+    }
+
+    void negativeAmountsTurnPositiveWithTheMessage() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
+        f.show();
+        TypePurchase(f, "5", "-121");
+        QVERIFY(dlg::last().startsWith(QStringLiteral("No se permiten importes negativos.")));
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
+        // After a click on the footnote the amounts stay as typed.
+        dlg::clearShown();
+        QTest::mouseClick(f.LNota, Qt::LeftButton);
+        AmountField(f, 12)->setText(QStringLiteral("-121"));
+        f.Recalculate();
+        QVERIFY(dlg::shown().empty());
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("-121"));
+    }
+
+    void saleInModeOneAndTheDuplicate() {
+        for (int round = 0; round < 2; ++round) {
+            TComproForm f(nullptr, ctx, TComproForm::Mode::New, kSalesInvoice, 0);
+            QCOMPARE(f.BtParte->text(), QStringLiteral("Cliente <F2>"));
+            f.EdFecha->setDate(QDate(2026, 5, 2));
+            f.EdLetra->setText(QStringLiteral("B"));
+            f.EdPtoVta->setText(QStringLiteral("3"));
+            f.EdNumero->setText(QStringLiteral("88"));
+            f.ChooseParty();
+            QVERIFY(f.RbModo[1]->isChecked());
+            QVERIFY(AmountField(f, 1)->isEnabled());
+            QVERIFY(!AmountField(f, 12)->isEnabled());
+            AmountField(f, 1)->setText(QStringLiteral("200"));
+            f.Recalculate();
+            QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("42.00"));
+            QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("248.00"));  // 200 + 42 + 3 % perception
+            f.AceptarClick();
+            QCOMPARE(f.result(), int(QDialog::Accepted));
+            if (round == 1) QCOMPARE(dlg::last(), QStringLiteral("Comprobante duplicado."));
+        }
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+    }
+
+    void changeAndCopyFromTheBrowserCommands() {
+        Voucher v;
+        v.clase = kPurchaseInvoice;
+        v.fecha = Date::fromYmd(2026, 2, 3);
+        v.mes = MonthIndex(2026, 2);
+        v.letra = "A";
+        v.ptoVenta = 2;
+        v.numero = 555;
+        v.party = kDistNorte;
+        v.descrip = "FC.A00000555 Distribuidora Norte S.A.";
+        v.line(1) = {true, false, 'D', "0001000100060001", Amount::fromUnits(100), "", 0};
+        v.line(2) = {true, false, 'D', "0001000100040003", Amount::fromUnits(21), "", 0};
+        v.line(12) = {true, false, 'C', kDistNorte, Amount::fromUnits(121), "", 0};
+        const StoreResult stored = StoreVoucher(ctx.companyPath, ctx.currentEj, v);
+        QVERIFY(stored.stored());
+
+        OnScreen([](TComproForm& f) {
+            QCOMPARE(f.windowTitle(), QStringLiteral("Modificando Compra"));
+            QCOMPARE(f.BtAceptar->text(), QStringLiteral("Guardar"));
+            QVERIFY(f.LNumAsiento->text().startsWith(QString::fromUtf8("Asiento Nº")));
+            QCOMPARE(f.EdNumero->text(), QStringLiteral("00000555"));
+            QCOMPARE(f.EdPtoVta->text(), QStringLiteral("0002"));
+            AmountField(f, 12)->setText(QStringLiteral("242"));
+            f.EdDetalle[11]->setText(QStringLiteral("cambiado"));
+            f.Recalculate();
+            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200.00"));
+            test::Screenshot(&f, QStringLiteral("comprofrm_modificando"));
+            f.BtAceptar->click();
+        });
+        QCOMPARE(gui::OpenVoucher(nullptr, ctx, stored.entryId, false, 0), stored.entryId);
+        QCOMPARE(Int("select importe from asientos where id = ?", {stored.entryId}), int64_t(242));
+        QCOMPARE(Int("select count(*) from pases where idasi = ? and detalle = 'cambiado'", {stored.entryId}),
+                 int64_t(1));
+        QCOMPARE(Int("select count(*) from pselasimal(?, 1)", {ctx.currentEj.id}), int64_t(0));
+
+        OnScreen([](TComproForm& f) {
+            QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Compra"));
+            QCOMPARE(f.BtAceptar->text(), QStringLiteral("Guardar"));
+            QCOMPARE(f.EdNumero->text(), QString());
+            f.EdPtoVta->setText(QStringLiteral("2"));
+            f.EdNumero->setText(QStringLiteral("556"));
+            f.BtAceptar->click();
+        });
+        const int64_t copy = gui::OpenVoucher(nullptr, ctx, stored.entryId, true, 0);
+        QVERIFY(copy != 0 && copy != stored.entryId);
+        QCOMPARE(Int("select count(*) from pases where idasi = ?", {copy}), int64_t(3));
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+    }
+
+    void newVoucherLoopUntilClosed() {
+        int screens = 0;
+        std::function<void(TComproForm&)> step = [&](TComproForm& f) {
+            ++screens;
+            QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Venta"));
+            if (screens == 3) return f.BtCancelar->click();
+            f.EdFecha->setDate(QDate(2026, 6, 1));
+            f.EdLetra->setText(QStringLiteral("B"));
+            f.EdNumero->setText(QString::number(100 + screens));
+            f.ChooseParty();
+            AmountField(f, 1)->setText(QStringLiteral("50"));
+            OnScreen(step);  // the next screen
+            f.BtAceptar->click();
+        };
+        OnScreen(step);
+        const int64_t last = gui::AddVouchers(nullptr, ctx, 2, 0);
+        QCOMPARE(screens, 3);
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(2));
+        QCOMPARE(Int("select num from asientos where id = ?", {last}), Int("select max(num) from asientos"));
+    }
+
+    void keysMoveAndStore() {
+        TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.EdLetra->setFocus();
+        QTest::keyClick(f.EdLetra, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.EdPtoVta);
+        QTest::keyClick(f.EdPtoVta, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), f.EdLetra);
+        QVERIFY(f.isVisible());  // Esc goes back a field, it does not close
+        TypePurchase(f, "9", "121");
+        // Up in the Total moves a centavo from the VAT to the Neto.
+        AmountField(f, 12)->setFocus();
+        QTest::keyClick(AmountField(f, 12), Qt::Key_Up);
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.01"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20.99"));
+        QTest::keyClick(AmountField(f, 12), Qt::Key_F12);
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+    }
+};
+
+QTEST_MAIN(TestComproForm)
+#include "test_comprofrm.moc"
