@@ -108,18 +108,18 @@ private slots:
         QVERIFY(f.RbModo[0]->isChecked());
         QVERIFY(!AmountField(f, 1)->isEnabled());  // mode 0: the Neto follows from the Total
         QVERIFY(AmountField(f, 12)->isEnabled());
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("21.00"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,00"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("21,00"));
         QVERIFY(!AmountField(f, 3)->isVisible());
-        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 121.00"));
-        QCOMPARE(f.LCredit->text(), QStringLiteral("Credit: 121.00"));
-        QCOMPARE(f.LDif->text(), QStringLiteral("Diferencia: 0.00"));
+        QCOMPARE(f.LDebit->text(), QStringLiteral("Debit: 121,00"));
+        QCOMPARE(f.LCredit->text(), QStringLiteral("Credit: 121,00"));
+        QCOMPARE(f.LDif->text(), QStringLiteral("Diferencia: 0,00"));
         QVERIFY(f.BtCuenta[11]->text().contains(QStringLiteral("Distribuidora Norte")));
         f.resize(1280, 700);
         test::Screenshot(&f, QStringLiteral("comprofrm_compra"));
 
         emit AmountField(f, 12)->editingFinished();
-        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121,00"));
         f.AceptarClick();
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QVERIFY(f.storeResult().stored());
@@ -135,8 +135,8 @@ private slots:
     void hundredWithVatPutsTheCentOnTheVat() {
         TComproForm f(nullptr, ctx, TComproForm::Mode::New, kPurchaseInvoice, 0);
         TypePurchase(f, "1", "100");
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("82.64"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("17.36"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("82,64"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("17,36"));
     }
 
     void validationsInTheirOrder() {
@@ -176,8 +176,8 @@ private slots:
         f.show();
         TypePurchase(f, "5", "-121");
         QVERIFY(dlg::last().startsWith(QStringLiteral("No se permiten importes negativos.")));
-        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121.00"));
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.00"));
+        QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("121,00"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,00"));
         // After a click on the footnote the amounts stay as typed.
         dlg::clearShown();
         QTest::mouseClick(f.LNota, Qt::LeftButton);
@@ -201,8 +201,8 @@ private slots:
             QVERIFY(!AmountField(f, 12)->isEnabled());
             AmountField(f, 1)->setText(QStringLiteral("200"));
             f.Recalculate();
-            QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("42.00"));
-            QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("248.00"));  // 200 + 42 + 3 % perception
+            QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("42,00"));
+            QCOMPARE(AmountField(f, 12)->text(), QStringLiteral("248,00"));  // 200 + 42 + 3 % perception
             f.AceptarClick();
             QCOMPARE(f.result(), int(QDialog::Accepted));
             if (round == 1) QCOMPARE(dlg::last(), QStringLiteral("Comprobante duplicado."));
@@ -235,7 +235,7 @@ private slots:
             AmountField(f, 12)->setText(QStringLiteral("242"));
             f.EdDetalle[11]->setText(QStringLiteral("cambiado"));
             f.Recalculate();
-            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200.00"));
+            QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("200,00"));
             test::Screenshot(&f, QStringLiteral("comprofrm_modificando"));
             f.BtAceptar->click();
         });
@@ -294,8 +294,8 @@ private slots:
         // Up in the Total moves a centavo from the VAT to the Neto.
         AmountField(f, 12)->setFocus();
         QTest::keyClick(AmountField(f, 12), Qt::Key_Up);
-        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100.01"));
-        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20.99"));
+        QCOMPARE(AmountField(f, 1)->text(), QStringLiteral("100,01"));
+        QCOMPARE(AmountField(f, 2)->text(), QStringLiteral("20,99"));
         QTest::keyClick(AmountField(f, 12), Qt::Key_F12);
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));

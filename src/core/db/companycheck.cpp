@@ -1,12 +1,11 @@
 #include "db/companycheck.h"
 
 #include "db/database.h"
-#include "reports/reportrows.h"  // FormatThousands
+#include "app/amount.h"
 
 namespace kesh::db {
 namespace {
 
-using reports::FormatThousands;
 
 constexpr size_t kExamples = 10;
 
@@ -67,14 +66,14 @@ std::vector<IntegrityProblem> CheckIntegrity(Transaction& tr) {
                 if (fingerprint.examples.size() < kExamples)
                     fingerprint.examples.push_back(
                         entryName(s) + ": dice " + n(s.getInt("NPAS")) + " pases, suma " + n(s.getInt("CHK")) +
-                        ", importe " + FormatThousands(s.getAmount("IMP")) + "; tiene " + n(s.getInt("N")) +
-                        " pases, suma " + n(s.getInt("S")) + ", importe " + FormatThousands(deb));
+                        ", importe " + FormatAmount(s.getAmount("IMP")) + "; tiene " + n(s.getInt("N")) +
+                        " pases, suma " + n(s.getInt("S")) + ", importe " + FormatAmount(deb));
                 ++fingerprint.count;
             }
             if (deb != hab) {
                 if (unbalanced.examples.size() < kExamples)
-                    unbalanced.examples.push_back(entryName(s) + ": debe " + FormatThousands(deb) + ", haber " +
-                                                  FormatThousands(hab));
+                    unbalanced.examples.push_back(entryName(s) + ": debe " + FormatAmount(deb) + ", haber " +
+                                                  FormatAmount(hab));
                 ++unbalanced.count;
             }
         }
@@ -89,7 +88,7 @@ std::vector<IntegrityProblem> CheckIntegrity(Transaction& tr) {
                               return "pase " + n(s.getInt("ID")) + " del asiento inexistente " +
                                      n(s.getInt("IDASI")) + " (ejercicio " + n(s.getInt("IDEJ")) +
                                      ", cuenta " + s.getText("COD") + ", " + s.getText("DH") + " " +
-                                     FormatThousands(s.getAmount("IMPORTE")) + ")";
+                                     FormatAmount(s.getAmount("IMPORTE")) + ")";
                           }));
     all.push_back(collect(
         tr, "Saldos mensuales (saldosmes) que no coinciden con los pases",
@@ -107,8 +106,8 @@ std::vector<IntegrityProblem> CheckIntegrity(Transaction& tr) {
             const std::string month =
                 mes <= 0 ? std::string("sin fecha") : n((mes - 1) % 12 + 1) + "/" + n(1900 + (mes - 1) / 12);
             return "ejercicio " + n(s.getInt("IDEJ")) + ", cuenta " + s.getText("COD") + ", mes " + month +
-                   ": pases " + FormatThousands(s.getAmount("DL")) + " / " + FormatThousands(s.getAmount("HL")) +
-                   ", saldosmes " + FormatThousands(s.getAmount("DS")) + " / " + FormatThousands(s.getAmount("HS"));
+                   ": pases " + FormatAmount(s.getAmount("DL")) + " / " + FormatAmount(s.getAmount("HL")) +
+                   ", saldosmes " + FormatAmount(s.getAmount("DS")) + " / " + FormatAmount(s.getAmount("HS"));
         }));
     std::vector<IntegrityProblem> found;
     for (auto& p : all)

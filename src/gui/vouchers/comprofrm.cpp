@@ -25,13 +25,16 @@
 #include "gui/app/guiutil.h"
 #include "gui/vouchers/accountchooser.h"
 #include "gui/vouchers/tipoperfrm.h"
+#include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 #include "vouchers/calc.h"
 #include "vouchers/optypes.h"
 
 using namespace kesh;
 using namespace kesh::vouchers;
+using kesh::gui::AmountText;
 using kesh::gui::Q;
+using kesh::gui::ReadAmount;
 
 namespace {
 
@@ -39,8 +42,6 @@ namespace {
 constexpr std::array<int, kConceptCount> kRowOrder = {12, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
 // Amounts on the screen: one writer and one reader for every field.
-QString AmountText(Amount a) { return Q(a.toString()); }
-Amount ReadAmount(const QString& text) { return ParseAmountExact(text.toStdString()); }
 
 TComproForm::PartyChooser& partyChooser() {
     static TComproForm::PartyChooser chooser;
@@ -231,7 +232,7 @@ void TComproForm::Build() {
         BtDH[i] = new QPushButton(conceptos);
         BtDH[i]->setFixedWidth(30);
         EdImporte[i] = new QLineEdit(conceptos);
-        EdImporte[i]->setAlignment(Qt::AlignRight);
+        kesh::gui::MakeAmountField(EdImporte[i], true);
         EdImporte[i]->setFixedWidth(120);
         BtCuenta[i] = new QPushButton(conceptos);
         BtCuenta[i]->setFlat(true);
@@ -427,7 +428,7 @@ void TComproForm::ShowAmounts() {
 }
 
 void TComproForm::ShowTotals() {
-    const TotalsTexts t = TotalsTextsOf(TotalsOf(v_), [](Amount a) { return a.toString(); });
+    const TotalsTexts t = TotalsTextsOf(TotalsOf(v_), [](Amount a) { return FormatAmount(a); });
     LDebit->setText(Q(t.debit));
     LCredit->setText(Q(t.credit));
     LDif->setText(Q(t.difference));
