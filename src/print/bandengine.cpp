@@ -259,7 +259,16 @@ void ReportDocument::paintFrame(QPainter* p, double dpi, int index,
     const double cy = top + 1;
     head.fill(emp.back, 0, cy, width, el * 2 + 1);
     const BandLayout::Captions cap = first_->captions();
-    const double mid = width * 0.62;
+    // The tax numbers on the right take what they need; the address (a street, a postal code
+    // and a city such as "Ciudad Autónoma de Buenos Aires") gets the rest of the line.
+    TextStyle plain = emp;
+    plain.font.setBold(false);
+    const QFontMetricsF fm(plain.font);
+    const double mmPerPixel = 25.4 / (fm.fontDpi() > 0 ? fm.fontDpi() : 96.0);
+    const double numbers =
+        std::max(fm.horizontalAdvance(Q(c.company.cuit)), fm.horizontalAdvance(Q(c.company.ingbrut))) *
+        mmPerPixel;
+    const double mid = std::max(width * 0.62, width - (23 + numbers + 4));
     auto item = [&](double x, double y, const char* caption, const std::string& value, double w) {
         head.text(x + 1, 22, QString::fromUtf8(caption), emp, Qt::AlignLeft, y, el);
         TextStyle v = emp;

@@ -414,8 +414,9 @@ public:
         const QString cod = Q(r.cod2), abrev = Q(r.abrev), cta = Q(r.cuenta2);
         b = detail([=](const Canvas& c, const TextStyle& s) {
             c.left(5.8, cod, s, 22);
-            c.left(28.8, abrev, s, 8.5);
-            c.left(37.6, cta, s, 106.6);
+            // Five capitals of an abbreviation fit whole.
+            c.left(28.8, abrev, s, 12.6);
+            c.left(41.6, cta, s, 102.6);
         });
         return true;
     }

@@ -16,6 +16,7 @@
 #include "gui/widgets/amountfield.h"
 #include "gui/widgets/dialogs.h"
 #include "screenshot.h"
+#include "support/testsupport.h"
 
 using namespace kesh;
 using namespace kesh::gui;
@@ -51,10 +52,17 @@ private slots:
         QVERIFY2(buttons.contains(QStringLiteral("Cancelar")), qPrintable(buttons.join('|')));
 
         // Qt's own file dialog, as the program shows it when the desktop offers none.
-        QFileDialog files(nullptr, QStringLiteral("Guardar como"), QDir::tempPath());
+        const QString folder = QString::fromStdString(test::ScratchDir("spanish_files").string());
+        for (const char* name : {"demo.vrn", "perezhijossa.vrn", "distribuidoralapampenasa.vrn"}) {
+            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog files(nullptr, QStringLiteral("Guardar como"), folder,
+                          QStringLiteral("Empresas (*.vrn)"));
         files.setOption(QFileDialog::DontUseNativeDialog);
         files.setAcceptMode(QFileDialog::AcceptSave);
-        files.resize(800, 480);
+        files.setViewMode(QFileDialog::Detail);
+        files.resize(900, 480);
         files.show();
         QVERIFY(QTest::qWaitForWindowExposed(&files));
         const QStringList fileButtons = ButtonTexts(&files);

@@ -73,6 +73,8 @@ TNuevaEmpresaFrm::TNuevaEmpresaFrm(const std::string& appDir, QWidget* parent)
     auto* rutaRow = new QHBoxLayout;
     LRuta = new QLabel;
     LRuta->setWordWrap(true);
+    // Room for a folder and file name on two lines: the row does not grow with the text.
+    LRuta->setMinimumHeight(LRuta->fontMetrics().lineSpacing() * 2 + 4);
     LRuta->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* btRuta = new QPushButton(QStringLiteral("..."));
     btRuta->setToolTip(QStringLiteral("Cambiar ruta de acceso"));

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -160,7 +161,7 @@ int TEntryListModel::find(int from, const std::function<bool(const EntryListRow&
 
 QVariant TEntryListModel::headerData(int section, Qt::Orientation o, int role) const {
     if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    static const char* titles[] = {"NºAS", "FECHA", "DESCRIPCION", "IMPORTE", "AP", "CLASE", "COMPROBANTE", "EJ"};
+    static const char* titles[] = {"NºAS", "FECHA", "DESCRIPCIÓN", "IMPORTE", "AP", "CLASE", "COMPROBANTE", "EJ"};
     return QString::fromUtf8(titles[section]);
 }
 
@@ -329,6 +330,13 @@ void TBrAsiFrm::Build() {
     GridAsi->setColumnWidth(TEntryListModel::ColDescrip, 320);
     GridAsi->setColumnWidth(TEntryListModel::ColImporte, 120);
     GridAsi->setColumnWidth(TEntryListModel::ColAp, 30);
+    // Every heading whole ("COMPROBANTE" is wider than the numbers under it).
+    for (int c = 0; c < TEntryListModel::ColCount; ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        QFont bold = GridAsi->horizontalHeader()->font();
+        bold.setBold(true);
+        GridAsi->setColumnWidth(c, std::max(GridAsi->columnWidth(c), QFontMetrics(bold).horizontalAdvance(title) + 16));
+    }
     // A wider window gives its room to the description.
     GridAsi->horizontalHeader()->setSectionResizeMode(TEntryListModel::ColDescrip, QHeaderView::Stretch);
     GridAsi->installEventFilter(this);

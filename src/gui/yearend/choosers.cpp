@@ -1,6 +1,8 @@
 #include "gui/yearend/choosers.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace kesh::gui {
 namespace {
@@ -27,6 +29,11 @@ QString ChooseZipFile(QWidget* parent, const QString& startDir) {
     // The copies side by side with their size and date, every column whole.
     dlg.setViewMode(QFileDialog::Detail);
     dlg.resize(900, 520);
+    if (auto* list = dlg.findChild<QTreeView*>()) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return dlg.selectedFiles().first();
 }
