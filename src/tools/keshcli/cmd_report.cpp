@@ -1,6 +1,8 @@
 // keshcli report: any accounting report of a company to PDF (same layout as the screen) or
 // to CSV (the report's rows), without a display.
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -43,6 +45,43 @@ int ParseInt(const std::string& text, const char* option) {
 
 std::string Code(const std::string& text) { return ToInternalCode(text); }
 
+namespace fs = std::filesystem;
+
+// A mistyped output name must never cost a company: no report is written over the open
+// company, over any company or template file (.vrn, .fdb), whatever the case of the name.
+void CheckOutputPath(const std::string& out, const std::string& dsn) {
+    std::string ext = fs::path(out).extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::error_code ec;
+    const bool isCompany = !db::IsRemoteCompany(dsn) && fs::exists(out, ec) &&
+                           fs::equivalent(out, dsn, ec);
+    if (isCompany || ext == ".vrn" || ext == ".fdb")
+        throw std::runtime_error("No se puede escribir el informe sobre " + out +
+                                 ": es un archivo de empresa o una plantilla.");
+    const fs::path folder = fs::absolute(out, ec).parent_path();
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error("No existe la carpeta " + folder.string() + ".");
+}
+
+// The output is written beside its target and renamed over it only when complete, so a
+// failure leaves no partial file (and an older report of the same name as it was).
+template <typename Write>
+void WriteOutput(const std::string& out, Write&& write) {
+    const std::string tmp = out + ".tmp";
+    std::error_code ec;
+    try {
+        write(tmp);
+    } catch (...) {
+        fs::remove(tmp, ec);
+        throw;
+    }
+    fs::rename(tmp, out, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        throw std::runtime_error("No se pudo escribir " + out);
+    }
+}
+
 // The company record and fiscal year as the main window would hold them.
 void LoadCompany(db::Transaction& tr, AppContext& ctx, const std::string& yearArg) {
     ctx.companyData = db::ReadCompanyRecord(tr).data;
@@ -72,6 +111,8 @@ int RunReport(const std::vector<std::string>& argv) {
         throw UsageError("informe desconocido: " + key + " (informes: " + reports::ReportKeyList() +
                          ")");
     if (!a.has("pdf") && !a.has("csv")) throw UsageError("indique --pdf y/o --csv");
+    for (const char* option : {"csv", "pdf"})
+        if (a.has(option)) CheckOutputPath(a.get(option), dsn);
 #ifndef KESH_HAVE_PRINT
     if (a.has("pdf")) throw UsageError("esta compilación no incluye la salida PDF (sin Qt)");
 #endif
@@ -139,10 +180,12 @@ int RunReport(const std::vector<std::string>& argv) {
     }
 
     if (a.has("csv")) {
-        std::ofstream out(a.get("csv"), std::ios::binary);
-        reports::WriteCsv(out, *rows);
-        out.close();
-        if (!out) throw std::runtime_error("No se pudo escribir " + a.get("csv"));
+        WriteOutput(a.get("csv"), [&](const std::string& path) {
+            std::ofstream out(path, std::ios::binary);
+            reports::WriteCsv(out, *rows);
+            out.close();
+            if (!out) throw std::runtime_error("No se pudo escribir " + a.get("csv"));
+        });
     }
 #ifdef KESH_HAVE_PRINT
     if (a.has("pdf")) {
@@ -161,7 +204,9 @@ int RunReport(const std::vector<std::string>& argv) {
                                             : reports::OpenReportStream(dsn, key, ctx, p);
         auto doc = print::MakeReportDocument(key, std::move(stream), ctx, rs,
                                              {title, subtitle, print::PrintedAtNow()});
-        doc->writePdf(QString::fromStdString(a.get("pdf")), print::ReportDocument::Rows::Forget);
+        WriteOutput(a.get("pdf"), [&](const std::string& path) {
+            doc->writePdf(QString::fromStdString(path), print::ReportDocument::Rows::Forget);
+        });
     }
 #endif
     return 0;
