@@ -70,6 +70,7 @@ TEST(Company, TextsLongerThanTheirColumnAreRefusedBeforeWriting) {
 
 TEST(Company, CreateWritesRecordAndYearAsTyped) {
     const fs::path dir = test::ScratchDir("company_create");
+    fs::create_directories(dir / "nueva");
     const std::string target = (dir / "nueva" / "o'hara.vrn").string();
     CompanyData d;
     d.nombre = "O'Hara & Pérez S.R.L.";
@@ -93,6 +94,29 @@ TEST(Company, CreateWritesRecordAndYearAsTyped) {
     // An empty year: the report period is the year's own dates.
     EXPECT_EQ(st.range.fromDate, D(2026, 1, 1));
     EXPECT_EQ(st.range.toDate, D(2026, 12, 31));
+}
+
+TEST(Company, InvertedYearAndMissingFolderAreRefused) {
+    const fs::path dir = test::ScratchDir("company_refused");
+    const std::string kesh0 = (test::AppDir() / "kesh0.fdb").string();
+    CompanyData d;
+    d.nombre = "Prueba";
+    const std::string target = (dir / "prueba.vrn").string();
+    const NewYear inverted{"Ejercicio 2026", D(2026, 12, 31), D(2026, 1, 1)};
+    EXPECT_EQ(CheckNewCompany(target, d, inverted), kInvertedYear);
+    // A one-day year is still a year.
+    EXPECT_EQ(CheckNewCompany(target, d, NewYear{"Un día", D(2026, 1, 1), D(2026, 1, 1)}), "");
+
+    const std::string lost = (dir / "no-hay" / "otra" / "prueba.vrn").string();
+    const std::string noFolder = "No existe la carpeta " + (dir / "no-hay" / "otra").string() + ".";
+    EXPECT_EQ(CheckNewCompany(lost, d, std::nullopt), noFolder);
+    try {
+        CreateCompany(kesh0, lost, d, std::nullopt);
+        ADD_FAILURE() << "created in a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), noFolder);
+    }
+    EXPECT_FALSE(fs::exists(dir / "no-hay"));
 }
 
 TEST(Company, ExistingTargetIsNeverOverwritten) {

@@ -170,6 +170,15 @@ std::string CheckCompanyWidths(const CompanyData& data) {
     return {};
 }
 
+namespace {
+std::string MissingFolderText(const fs::path& target) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(target, ec).parent_path();
+    if (fs::is_directory(folder, ec)) return {};
+    return "No existe la carpeta " + folder.string() + ".";
+}
+} // namespace
+
 std::string CheckNewCompany(const std::string& targetPath, const CompanyData& data,
                             const std::optional<NewYear>& year) {
     if (Trimmed(data.nombre).empty()) return "Debe ingresar el nombre de la empresa.";
@@ -178,9 +187,11 @@ std::string CheckNewCompany(const std::string& targetPath, const CompanyData& da
     if (p.stem().empty() || p.stem() == ".vrn") return "Debe ingresar el nombre del archivo.";
     std::error_code ec;
     if (fs::exists(p, ec)) return kCompanyFileExists;
+    if (std::string folder = MissingFolderText(p); !folder.empty()) return folder;
     if (year) {
         if (Trimmed(year->descrip).empty()) return "Debe asignar un nombre al ejercicio";
         if (year->fech1.isZero() || year->fech2.isZero()) return "Las fechas del ejercicio no son válidas.";
+        if (year->fech2 < year->fech1) return kInvertedYear;
     }
     return {};
 }
@@ -191,8 +202,9 @@ void CreateCompany(const std::string& templatePath, const std::string& targetPat
     if (fs::exists(targetPath, ec)) throw std::runtime_error(kCompanyFileExists);
     if (!fs::is_regular_file(templatePath, ec))
         throw std::runtime_error("No se encuentra la plantilla de empresa " + templatePath);
-    const fs::path folder = fs::path(targetPath).parent_path();
-    if (!folder.empty()) fs::create_directories(folder, ec);
+    // A mistyped folder is refused rather than created: the company would be lost from sight.
+    if (std::string folder = MissingFolderText(targetPath); !folder.empty())
+        throw std::runtime_error(folder);
 
     // Claim the name first with an exclusive create, so two programs creating the same
     // company at once cannot both copy over it.

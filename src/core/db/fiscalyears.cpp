@@ -77,8 +77,7 @@ std::vector<std::string> FiscalYearWarnings(const FiscalYear& y, Date today) {
     if (y.fech2 < today.addDays(-7200) || y.fech2 > today.addDays(3600))
         w.push_back("Por favor verifique la fecha de Fin de Ejercicio");
     if (y.fech2 < y.fech1)
-        w.push_back("Por favor Verifique Las fechas del Ejercicio. La fecha de Inicio debe ser menor "
-                    "que la fecha de Fin de Ejercicio.");
+        w.push_back(kInvertedYear);
     return w;
 }
 

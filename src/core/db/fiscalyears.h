@@ -29,6 +29,10 @@ int FiscalYearItemId(const std::string& itemText);
 
 // The warnings shown when a year becomes current, in order (empty when its dates are
 // plausible for `today`).
+// The refusal of a year that ends before it starts, on every screen that takes one.
+inline constexpr const char* kInvertedYear =
+    "Por favor Verifique Las fechas del Ejercicio. La fecha de Inicio debe ser menor "
+    "que la fecha de Fin de Ejercicio.";
 std::vector<std::string> FiscalYearWarnings(const FiscalYear& y, Date today);
 
 // Stores the tick of a year ("+" ticked, "-" not).
