@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/privatefile.h"
 #include "db/database.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +105,7 @@ void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::s
         zip_fclose(zf);
         throw BackupError("No se puede escribir el archivo " + to.string() + ".");
     }
+    RestrictToOwner(to.string());
     std::vector<char> buf(1 << 20);
     for (;;) {
         const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
@@ -251,8 +253,10 @@ void FrozenCopy(const std::string& dsn, const std::string& localFile, const std:
     std::string copyError;
     try {
         std::error_code ec;
+        // The copy takes the company's own mode; the copy is narrowed before anything reads it.
         fs::copy_file(localFile, dest, fs::copy_options::overwrite_existing, ec);
         if (ec) copyError = "No se puede copiar " + localFile + " a " + dest + ": " + ec.message();
+        else RestrictToOwner(dest);
     } catch (const std::exception& e) {
         copyError = e.what();
     }
@@ -302,6 +306,7 @@ std::string CreateBackup(const std::string& dsn, const std::string& folder, Date
         zip_discard(raw);
         throw BackupError("No se puede escribir el respaldo " + archive.string() + ": " + why);
     }
+    RestrictToOwner(archive.string());
     return archive.string();
 }
 

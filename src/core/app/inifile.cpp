@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/privatefile.h"
 #include "app/sqlhelpers.h"
 
 namespace kesh {
@@ -112,7 +113,7 @@ std::string IniFile::toText(bool crlf) const {
 void IniFile::save(const std::string& path, bool crlf) const {
     const std::string text = toText(crlf);
     const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = OpenPrivateFile(tmp, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) throw std::runtime_error("No se puede crear el archivo " + tmp + ": " + errnoText());
     struct stat st;
     if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);

@@ -1,5 +1,7 @@
 #include "app/sqlhelpers.h"
 
+#include "app/privatefile.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -262,6 +264,7 @@ void CopyFileStream(const std::string& from, const std::string& to) {
     std::ofstream out(to, std::ios::binary | std::ios::trunc);
     if (!out)
         throw std::runtime_error("No se puede crear el archivo " + to + ": " + std::strerror(errno));
+    RestrictToOwner(to); // still empty: nothing was readable before
     for (;;) {
         if (in.gcount() > 0 && !out.write(buf.data(), in.gcount()))
             throw std::runtime_error("Error al escribir el archivo " + to + ": " + std::strerror(errno));

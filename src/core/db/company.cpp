@@ -1,5 +1,8 @@
 #include "db/company.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +10,7 @@
 #include <system_error>
 #include <tuple>
 
+#include "app/privatefile.h"
 #include "app/sqlhelpers.h"
 #include "app/users.h"
 #include "db/fiscalyears.h"
@@ -209,12 +213,12 @@ void CreateCompany(const std::string& templatePath, const std::string& targetPat
     // Claim the name first with an exclusive create, so two programs creating the same
     // company at once cannot both copy over it.
     {
-        std::FILE* f = std::fopen(targetPath.c_str(), "wx");
-        if (!f) {
+        const int fd = OpenPrivateFile(targetPath, O_WRONLY | O_CREAT | O_EXCL);
+        if (fd < 0) {
             if (fs::exists(targetPath, ec)) throw std::runtime_error(kCompanyFileExists);
             throw std::runtime_error("No se puede crear el archivo " + targetPath);
         }
-        std::fclose(f);
+        ::close(fd);
     }
     try {
         CopyFileStream(templatePath, targetPath);
@@ -313,6 +317,7 @@ void SaveRecentList(const std::string& path, const std::vector<std::string>& lis
     const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (out) RestrictToOwner(tmp);
         for (const std::string& s : list) out << s << "\n";
         if (!out) throw std::runtime_error("No se puede escribir " + path);
     }
