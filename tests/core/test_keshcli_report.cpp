@@ -3,11 +3,15 @@
 // options out of range are refused with a message instead of giving a wrong report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "app/date.h"
 #include "app/fbtools.h"
+#include "db/database.h"
+#include "db/fiscalyears.h"
 #include "support/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -73,4 +77,49 @@ TEST(KeshcliReport, FailedOutputLeavesNoPartialFile) {
     EXPECT_EQ(ReadAll(csv), good);
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename(), "sumas.csv");
+}
+
+TEST(KeshcliReport, OptionsOutOfRangeAndDatesOutsideTheYearsAreRefused) {
+    const std::string company = kesh::test::CopyTemplate("demo0.fdb", "clireport_range");
+    const auto years = kesh::db::WithTransaction(
+        company, [](kesh::db::Transaction& tr) { return kesh::db::LoadFiscalYears(tr); });
+    ASSERT_FALSE(years.empty());
+    kesh::Date lo = years[0].fech1, hi = years[0].fech2;
+    for (const auto& y : years) {
+        lo = std::min(lo, y.fech1);
+        hi = std::max(hi, y.fech2);
+    }
+    const fs::path csv = kesh::test::ScratchDir("clireport_range_out") / "x.csv";
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--modo", "9"}, "--modo debe estar entre 0 y 2"},
+        {{"--modo", "-1"}, "--modo debe estar entre 0 y 2"},
+        {{"--primero", "0"}, "--primero debe estar entre 1 y 999999"},
+        {{"--desde-nivel", "0"}, "--desde-nivel debe estar entre 1 y 5"},
+        {{"--hasta-nivel", "6"}, "--hasta-nivel debe estar entre 1 y 5"},
+        {{"--desde-nivel", "4", "--hasta-nivel", "2"}, "--desde-nivel es mayor"},
+        {{"--niveles", "xyz"}, "--niveles lleva"},
+        {{"--niveles", "111111"}, "--niveles lleva"},
+        {{"--clases", "GX"}, "--clases lleva"},
+        {{"--desde", lo.addDays(-1).toDisplay(), "--hasta", hi.toDisplay()},
+         "deben corresponder a los ejercicios de la empresa (" + lo.toDisplay() + " - " +
+             hi.toDisplay() + ")"},
+        {{"--desde", lo.toDisplay(), "--hasta", hi.addDays(1).toDisplay()},
+         "deben corresponder a los ejercicios"},
+        {{"--desde", hi.toDisplay(), "--hasta", lo.toDisplay()}, "es posterior a --hasta"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--csv", csv.string()});
+        const kesh::ToolRun run = Report(company, options);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fs::exists(csv)) << c.message;
+    }
+    // The whole span of the years is a valid range.
+    const kesh::ToolRun whole =
+        Report(company, {"--desde", lo.toDisplay(), "--hasta", hi.toDisplay(), "--csv", csv.string()});
+    EXPECT_TRUE(whole.ok()) << whole.output;
 }

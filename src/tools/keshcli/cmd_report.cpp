@@ -43,7 +43,34 @@ int ParseInt(const std::string& text, const char* option) {
     throw UsageError(std::string("número inválido en --") + option + ": " + text);
 }
 
+// A number outside what the report screens offer would give a report that looks right and
+// is not: refused like a malformed one.
+int ParseIntIn(const std::string& text, const char* option, int lo, int hi) {
+    const int v = ParseInt(text, option);
+    if (v < lo || v > hi)
+        throw UsageError(std::string("--") + option + " debe estar entre " + std::to_string(lo) +
+                         " y " + std::to_string(hi) + ": " + text);
+    return v;
+}
+
 std::string Code(const std::string& text) { return ToInternalCode(text); }
+
+// The dates of a report lie within the company's fiscal years, first day before last.
+void CheckReportDates(db::Transaction& tr, Date from, Date to) {
+    if (to < from)
+        throw UsageError("la fecha --desde " + from.toDisplay() + " es posterior a --hasta " +
+                         to.toDisplay());
+    const std::vector<FiscalYear> years = db::LoadFiscalYears(tr);
+    if (years.empty()) return;
+    Date first = years[0].fech1, last = years[0].fech2;
+    for (const FiscalYear& y : years) {
+        first = std::min(first, y.fech1);
+        last = std::max(last, y.fech2);
+    }
+    if (from < first || last < to)
+        throw UsageError("las fechas del informe deben corresponder a los ejercicios de la empresa (" +
+                         first.toDisplay() + " - " + last.toDisplay() + ")");
+}
 
 namespace fs = std::filesystem;
 
@@ -130,20 +157,28 @@ int RunReport(const std::vector<std::string>& argv) {
     if (a.has("solo-movimientos")) s.BModo = 1;
     if (a.has("niveles")) {
         const std::string n = a.get("niveles");
+        if (n.empty() || n.size() > 5 || n.find_first_not_of("01") != std::string::npos)
+            throw UsageError("--niveles lleva hasta cinco dígitos 0 o 1 (niveles 1 a 5): " + n);
         for (int i = 1; i <= 5; ++i) s.Bnivel[i] = i <= int(n.size()) && n[i - 1] == '1';
     }
     if (a.has("clases")) { // "GPC": general, provider, customer
         const std::string c = a.get("clases");
+        if (c.empty() || c.find_first_not_of("GPC") != std::string::npos)
+            throw UsageError("--clases lleva las letras G, P y/o C: " + c);
         s.BGen = c.find('G') != std::string::npos;
         s.BProv = c.find('P') != std::string::npos;
         s.BCli = c.find('C') != std::string::npos;
     }
 
     reports::ReportParams p;
-    if (a.has("modo")) p.summaryMode = ParseInt(a.get("modo"), "modo");
-    if (a.has("primero")) p.summaryFirst = ParseInt(a.get("primero"), "primero");
-    if (a.has("desde-nivel")) p.trialFromLevel = ParseInt(a.get("desde-nivel"), "desde-nivel");
-    if (a.has("hasta-nivel")) p.trialToLevel = ParseInt(a.get("hasta-nivel"), "hasta-nivel");
+    if (a.has("modo")) p.summaryMode = ParseIntIn(a.get("modo"), "modo", 0, 2);
+    if (a.has("primero")) p.summaryFirst = ParseIntIn(a.get("primero"), "primero", 1, 999999);
+    if (a.has("desde-nivel"))
+        p.trialFromLevel = ParseIntIn(a.get("desde-nivel"), "desde-nivel", 1, 5);
+    if (a.has("hasta-nivel"))
+        p.trialToLevel = ParseIntIn(a.get("hasta-nivel"), "hasta-nivel", 1, 5);
+    if (p.trialToLevel < p.trialFromLevel)
+        throw UsageError("--desde-nivel es mayor que --hasta-nivel");
     if (a.has("asiento")) p.entryId = ParseInt(a.get("asiento"), "asiento");
     if (a.has("inicio")) p.ledgerStart = ParseDate(a.get("inicio"), "inicio");
     p.analysisDaily = a.has("diario");
@@ -164,6 +199,7 @@ int RunReport(const std::vector<std::string>& argv) {
         if (!a.has("desde") || !a.has("hasta")) span = reports::DataDateSpan(tr, ctx.currentEj);
         r.fromDate = a.has("desde") ? ParseDate(a.get("desde"), "desde") : span->from;
         r.toDate = a.has("hasta") ? ParseDate(a.get("hasta"), "hasta") : span->to;
+        if (a.has("desde") || a.has("hasta")) CheckReportDates(tr, r.fromDate, r.toDate);
         const auto [lo, hi] = reports::ChartCodeRange(tr);
         r.fromCode = a.has("cuenta-desde") ? Code(a.get("cuenta-desde")) : lo;
         r.toCode = a.has("cuenta-hasta") ? Code(a.get("cuenta-hasta")) : hi;
