@@ -325,7 +325,7 @@ private slots:
         });
         b->BtDuplicarClick();
         QCOMPARE(b->currentId(), stored);
-        QCOMPARE(Int("select count(*) from auxasi"), int64_t(1));
+        QCOMPARE(Int("select count(*) from auxasi") - demoVouchers, int64_t(1));
         b->parentWidget()->close();
     }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "db/database.h"
 #include "print/layouts.h"
 #include "print/reportprint.h"
 #include "reports/reportcatalog.h"
@@ -323,6 +324,8 @@ private slots:
     void keshcliWritesTheSamePdfAndTheRowsHeadless() {
         test::ReportFixture fx = test::MakeReportFixture("pdf_cli");
         const QString pdf = out("cli.pdf"), csv = out("cli.csv");
+        // keshcli is another engine: this process lets go of the attachments it keeps first.
+        kesh::db::ReleasePooled();
         QProcess p;
         p.start(QString::fromStdString((test::AppDir() / "keshcli").string()),
                 {"report", QString::fromStdString(fx.path), "Mayor", "--ejercicio", "Ejercicio 2025",
