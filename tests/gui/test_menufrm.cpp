@@ -270,6 +270,8 @@ void TestMenuFrm::existingCompanyFileIsRefused() {
 
 void TestMenuFrm::enablingRuleFollowsTheCurrentYear() {
     Install in("gui_enabling");
+    // The program's start creates the data folder; this company is made before it starts.
+    std::filesystem::create_directories(DataDir(in.app()));
     const std::string path = DataDir(in.app()) + "/sinejercicio.vrn";
     CompanyData d;
     d.nombre = "Sin Ejercicio";
