@@ -129,6 +129,25 @@ private slots:
         w.close();
     }
 
+    // The accounts browser closed by a company switch ends the new-accounts mode of the company
+    // it showed, not of the one the program has just opened.
+    void accountsBrowserLeavesItsOwnCompanyBehind() {
+        kesh::test::FreshInstall("follow_accounts");
+        TMenuFrm w;
+        QVERIFY(w.Startup());
+        const std::string demo = w.context().companyPath;
+        db::WithTransaction(demo, [](db::Transaction& tr) { tr.execute("update empresa set nctasmode = 1"); });
+        w.actCuentas->trigger();
+        QVERIFY(AccountsBrowser(w.mdiArea()));
+
+        DS::pushAnswer(false);  // no standard chart for the new company
+        CreateCompany(w, QStringLiteral("Otra Prueba"));
+        const std::string other = w.context().companyPath;
+        QVERIFY(other != demo);
+        QCOMPARE(Count(demo, "select nctasmode from empresa"), int64_t(0));
+        w.close();
+    }
+
     void browsersFollowTheYear() {
         kesh::test::FreshInstall("follow_year");
         TMenuFrm w;

@@ -89,7 +89,7 @@ bool TBrCtasFrm::balancesStale() { return g_balancesStale; }
 void TBrCtasFrm::setBalancesStale(bool stale) { g_balancesStale = stale; }
 
 TBrCtasFrm::TBrCtasFrm(AppContext& ctx, Mode mode, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), mode_(mode) {
+    : QWidget(parent), ctx_(ctx), companyPath_(ctx.companyPath), mode_(mode) {
     setObjectName("TBrCtasFrm");
     setWindowTitle("CUENTAS");
     setAttribute(Qt::WA_DeleteOnClose, mode == Mode::Browse);
@@ -821,8 +821,15 @@ void TBrCtasFrm::closeEvent(QCloseEvent* event) {
         ctx_.settings.cbSecIdx = cbSeccion->currentIndex();
         try {
             if (!ctx_.appDir.empty()) SaveSettings(KeshIniPath(ctx_.appDir), ctx_.settings);
-            if (ctx_.companyData.nctasmode != 0) {
-                db::EndNewAccountsMode(ctx_.companyPath);
+            const bool switched = companyPath_ != ctx_.companyPath;
+            if (switched) {
+                // Best effort: the company left behind may be gone or held by another program.
+                try {
+                    db::EndNewAccountsMode(companyPath_);
+                } catch (const std::exception&) {
+                }
+            } else if (ctx_.companyData.nctasmode != 0) {
+                db::EndNewAccountsMode(companyPath_);
                 ctx_.companyData.nctasmode = 0;
             }
         } catch (const std::exception& e) {
@@ -830,7 +837,7 @@ void TBrCtasFrm::closeEvent(QCloseEvent* event) {
         }
         conn_.reset();
         if (balancesStale() && ctx_.settings.CalcBalance0) {
-            if (RecalculateBalancesWithWait(this, ctx_.companyPath) >= 0) setBalancesStale(false);
+            if (RecalculateBalancesWithWait(this, companyPath_) >= 0) setBalancesStale(false);
         }
         ctx_.accountsBrowserOpen = false;
     }

@@ -150,6 +150,9 @@ private:
     int yearSelector();
 
     kesh::AppContext& ctx_;
+    // The company this browser shows: a company switch closes it after the context already
+    // names the new one, and what it leaves behind belongs to the old.
+    std::string companyPath_;
     Mode mode_;
     kesh::AccountClassFilter classFilter_ = kesh::AccountClassFilter::All;
     bool imputableOnly_ = false;
