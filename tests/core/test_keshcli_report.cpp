@@ -75,8 +75,14 @@ TEST(KeshcliReport, FailedOutputLeavesNoPartialFile) {
                                                "--ejercicio", "no-existe", "--csv", csv.string()});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_EQ(ReadAll(csv), good);
+    // The whole report is written, then cannot take its name (a folder holds it): no trace.
+    fs::create_directory(dir / "carpeta.csv");
+    const kesh::ToolRun taken = Report(company, {"--csv", (dir / "carpeta.csv").string()});
+    EXPECT_NE(taken.exitCode, 0);
+    EXPECT_NE(taken.output.find("No se pudo escribir"), std::string::npos) << taken.output;
     for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename(), "sumas.csv");
+        EXPECT_TRUE(e.path().filename() == "sumas.csv" || e.path().filename() == "carpeta.csv")
+            << e.path();
 }
 
 TEST(KeshcliReport, OptionsOutOfRangeAndDatesOutsideTheYearsAreRefused) {
