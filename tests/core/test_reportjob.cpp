@@ -2,6 +2,7 @@
 // so its numbers follow the dates.
 #include <gtest/gtest.h>
 
+#include "app/fbtools.h"
 #include "db/database.h"
 #include "reports/reportjob.h"
 #include "support/reportfixture.h"
@@ -62,6 +63,26 @@ TEST(ReportJob, JournalRenumbersTheYearFirstWhileNumberingIsOn) {
         tr.execute("update asientos set num = 200 where descrip = 'Tardío'");
     });
     EXPECT_EQ(PrepareReportData(fx.path, "ASRESUMEN", ctx), "");
+    int late = 0;
+    for (const auto& [nro, descrip] : JournalNumbers(fx.path, ctx))
+        if (descrip == "Tardío") late = nro;
+    EXPECT_EQ(late, 4);
+}
+
+// keshcli prints the same journal: the late entry in its place by date.
+TEST(ReportJob, KeshcliJournalRenumbersTheYearFirst) {
+    const test::ReportFixture fx = test::MakeReportFixture("reportjob_cli_renumber");
+    db::WithTransaction(fx.path, [&](db::Transaction& tr) {
+        test::AddEntry(tr, fx.year2025, 134, "2025-02-11",
+                       {{"00010001", "D", "50.00"}, {"00010002", "C", "50.00"}});
+        tr.execute("update asientos set descrip = 'Tardío' where num = 134");
+    });
+    const std::string csv = (test::ScratchDir("reportjob_cli_renumber_out") / "diario.csv").string();
+    const ToolRun r = RunTool({(test::AppDir() / "keshcli").string(), "report", fx.path, "Diario",
+                               "--ejercicio", "Ejercicio 2025", "--csv", csv});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    AppContext ctx = fx.Context2025(test::ScratchDir("reportjob_cli_renumber_app").string());
+    ctx.settings.Reenumeraras = false;  // read the numbers as keshcli left them
     int late = 0;
     for (const auto& [nro, descrip] : JournalNumbers(fx.path, ctx))
         if (descrip == "Tardío") late = nro;

@@ -188,7 +188,6 @@ int RunReport(const std::vector<std::string>& argv) {
 
     std::string subtitle = a.get("subtitulo");
     std::string title = a.get("titulo", std::string(report->title));
-    reports::PrepareReportData(dsn, key);
     // CSV reads every row; a PDF alone reads them while its pages are written.
     std::optional<reports::ReportRows> rows;
     db::WithTransaction(dsn, [&](db::Transaction& tr) {
@@ -204,6 +203,9 @@ int RunReport(const std::vector<std::string>& argv) {
         r.fromCode = a.has("cuenta-desde") ? Code(a.get("cuenta-desde")) : lo;
         r.toCode = a.has("cuenta-hasta") ? Code(a.get("cuenta-hasta")) : hi;
     });
+    // Folds the monthly sums, and renumbers the year before a journal as the screens do.
+    if (const std::string note = reports::PrepareReportData(dsn, key, ctx); !note.empty())
+        std::cerr << note << "\n";
     if (a.has("cuenta")) p.analysisCode = Code(a.get("cuenta"));
     if (report->startTexts) {
         const reports::StartTexts t = report->startTexts(dsn, ctx, p);
