@@ -65,3 +65,14 @@ TEST(PrivateFiles, EverythingWrittenIsOwnerOnly) {
         EXPECT_EQ(ModeOf(path), 0600u) << what << " " << path;
     }
 }
+
+// A users.ini an older version left readable by everyone is narrowed when it is next saved:
+// it holds the operators' passwords.
+TEST(PrivateFiles, AnOldUsersFileIsNarrowedWhenSaved) {
+    const fs::path dir = test::ScratchDir("private_files_old_users");
+    const std::string path = (dir / "users.ini").string();
+    UserStore().save(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    UserStore().save(path);
+    EXPECT_EQ(ModeOf(path), 0600u);
+}

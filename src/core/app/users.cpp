@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/inifile.h"
+#include "app/privatefile.h"
 #include "app/sqlhelpers.h"
 
 namespace kesh {
@@ -67,6 +68,8 @@ void UserStore::save(const std::string& path) const {
     }
     for (int i = 1; i < kUserCount; ++i) ini.writeInt(kUsersSection, levelKey(i), levels_[i]);
     ini.save(path);
+    // Passwords: owner-only even when an older version left the file readable by others.
+    RestrictToOwner(path);
 }
 
 std::string LowerText(const std::string& text) {
