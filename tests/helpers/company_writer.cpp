@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "accounts/lookups.h"
 #include "app/context.h"
+#include "db/fiscalyears.h"
 #include "db/database.h"
 #include "entries/entries.h"
 
@@ -39,15 +41,10 @@ int Save(const std::string& dsn, int count, int writer) {
     FiscalYear ej;
     std::vector<std::string> codes;
     db::WithTransaction(dsn, [&](db::Transaction& tr) {
-        db::Statement y = tr.prepare("select first 1 id, fech1, fech2 from ejerc order by id");
-        y.open();
-        if (!y.next()) throw db::DbError("La empresa no tiene ejercicios.");
-        ej.id = int(y.getInt("ID"));
-        ej.fech1 = y.getDate("FECH1");
-        ej.fech2 = y.getDate("FECH2");
-        db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
-        s.open();
-        while (s.next()) codes.push_back(s.getText("COD"));
+        const std::vector<FiscalYear> years = db::LoadFiscalYears(tr);
+        if (years.empty()) throw db::DbError("La empresa no tiene ejercicios.");
+        ej = years.front();
+        codes = ImputableCodes(tr);
     });
     if (codes.size() < 4) throw db::DbError("El plan de cuentas tiene menos de 4 cuentas imputables.");
     const int days = std::max(1, ej.fech2 - ej.fech1 + 1);

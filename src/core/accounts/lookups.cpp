@@ -66,6 +66,14 @@ std::string FirstImputableAccount(db::Transaction& tr) {
         tr.queryText("select first 1 cod from cuentas where imp = 1 order by cod"));
 }
 
+std::vector<std::string> ImputableCodes(db::Transaction& tr) {
+    std::vector<std::string> out;
+    db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
+    s.open();
+    while (s.next()) out.push_back(s.getText("COD"));
+    return out;
+}
+
 std::string AccountPath(db::Transaction& tr, std::string_view code) {
     std::string display = ToDisplayCode(code);
     if (!display.empty() && display.back() == '.') display.pop_back();

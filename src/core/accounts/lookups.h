@@ -48,6 +48,8 @@ AccountRef AccountByToken(const std::string& dsn, std::string_view token);
 
 // Lowest imputable account (internal code), "" for a chart without one.
 std::string FirstImputableAccount(db::Transaction& tr);
+// Every imputable account's internal code as stored, in code order.
+std::vector<std::string> ImputableCodes(db::Transaction& tr);
 
 // Every ancestor's name and the account's own in parentheses:
 // "ACTIVO -> ACTIVO CORRIENTE -> (OTROS CREDITOS)"; "(ACTIVO)" for a level-1 account.

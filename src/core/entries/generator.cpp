@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "accounts/lookups.h"
 #include "app/context.h"
 #include "db/database.h"
 #include "entries/entries.h"
@@ -380,9 +381,7 @@ GeneratorResult Generate(const std::string& dsn, const GeneratorOptions& opts) {
                         res.accountsAdded = int(ch.all.size());
                     } else {
                         // A company with its own chart: entries draw on its imputable accounts.
-                        db::Statement s = tr.prepare("select cod from cuentas where imp = 1 order by cod");
-                        s.open();
-                        while (s.next()) existing.push_back(s.getText("COD"));
+                        existing = ImputableCodes(tr);
                         if (existing.size() < 2) throw db::DbError("El plan de cuentas no tiene cuentas imputables.");
                     }
                 });
