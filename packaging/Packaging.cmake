@@ -31,16 +31,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "The kesh2 developers <kesh2@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "double-entry bookkeeping for Argentine companies")
+# CPack writes the summary as the synopsis and indents each line of this text itself; a line
+# with a single "." separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"double-entry bookkeeping for Argentine companies
- Chart of accounts, journal, purchase and sales vouchers with VAT, year end,
- and the legal books (journal, ledger, trial balance, balance, VAT books) on
- screen, on paper, in PDF and spreadsheets. Each company is one Firebird
- database file, opened in-process or through a Firebird server.
- .
- Includes keshcli (the same work from the command line), keshsetup (brings the
- companies of a data folder up to date after an upgrade) and keshremove (stops
- and uninstalls a Firebird server installed for the program).")
+"Chart of accounts, journal, purchase and sales vouchers with VAT, year end,
+and the legal books (journal, ledger, trial balance, balance, VAT books) on
+screen, on paper, in PDF and spreadsheets. Each company is one Firebird
+database file, opened in-process or through a Firebird server.
+.
+Includes keshcli (the same work from the command line), keshsetup (brings the
+companies of a data folder up to date after an upgrade) and keshremove (stops
+and uninstalls a Firebird server installed for the program).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -111,7 +111,7 @@ echo "datos del usuario intactos: $(wc -l <"$root/tmp/before.sha") archivos"
 step "lintian"
 in_root apt-get install -y -qq lintian >"$root/tmp/lintian-install.log" 2>&1 \
   || { tail -n 20 "$root/tmp/lintian-install.log" >&2; fail "no se pudo instalar lintian"; }
-in_root lintian --fail-on error "/tmp/$(basename "$deb")" \
+as_user "lintian --fail-on error /tmp/$(basename "$deb")" \
   || fail "lintian encontró errores"
 
 step "Todo bien"

@@ -187,8 +187,8 @@ std::string SetupLibraryLine(const std::string& serverDir) {
     const std::string why = "Firebird 3 no necesita biblioteca de funciones (UDF): f_lrtrim está "
                             "definida dentro de cada empresa.";
     if (serverDir.empty())
-        return "Ok:  No hay servidor Firebird instalado; no se copia ninguna biblioteca. " + why;
-    return "Ok:  Servidor Firebird en \"" + serverDir + "\"; no se copia ninguna biblioteca. " + why;
+        return "Ok:  No se encontró la carpeta de Firebird; no se copia ninguna biblioteca. " + why;
+    return "Ok:  Firebird en \"" + serverDir + "\"; no se copia ninguna biblioteca. " + why;
 }
 
 UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir,
