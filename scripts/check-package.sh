@@ -36,7 +36,7 @@ step "Paquete"
 deb=$("$top/scripts/package.sh" | tail -n 1)
 [ -f "$deb" ] || fail "no se generó el paquete"
 echo "$deb"
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb -f "$deb" Package Version Depends Recommends Installed-Size
 
 step "Raíz limpia de Debian 12 en $root"
 command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap
@@ -58,7 +58,8 @@ printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
 chmod +x "$root/usr/sbin/policy-rc.d"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   DEBIAN_FRONTEND=noninteractive "$@"; }
-as_user() { chroot "$root" /usr/sbin/runuser -l "$user" -c "export LANG=C.UTF-8; $1"; }
+as_user() { chroot "$root" /usr/sbin/runuser -l "$user" -c \
+  "export LANG=C.UTF-8 XDG_RUNTIME_DIR=/tmp/run-$user; mkdir -p -m 700 /tmp/run-$user; $1"; }
 
 step "apt-get install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
@@ -86,13 +87,17 @@ in_root apt-get install -y -qq xvfb xauth >"$root/tmp/xvfb.log" 2>&1 \
   || { tail -n 20 "$root/tmp/xvfb.log" >&2; fail "no se pudo instalar xvfb"; }
 data=/home/$user/.local/share/kesh2
 set +e
-as_user 'xvfb-run -a timeout -s TERM 20 kesh2' >"$root/tmp/kesh2.log" 2>&1
+# Long enough for a first start on a busy machine; the end request then closes it as "Salir"
+# does, with the daily copy of the open company.
+as_user 'xvfb-run -a timeout -s TERM 40 kesh2' >"$root/tmp/kesh2.log" 2>&1
 rc=$?
 set -e
 # 124: still running when the time was up, as it should be.
 [ "$rc" -eq 124 ] || { cat "$root/tmp/kesh2.log" >&2; fail "kesh2 terminó con $rc antes de tiempo"; }
 [ -f "$root$data/Datos/demo.vrn" ] || { cat "$root/tmp/kesh2.log" >&2; fail "no se creó $data/Datos/demo.vrn"; }
 [ -f "$root$data/kesh.ini" ] || fail "no se creó $data/kesh.ini"
+ls "$root$data/RESPALDOS/"*demo@vrn.* >/dev/null 2>&1 \
+  || { cat "$root/tmp/kesh2.log" >&2; fail "kesh2 no cerró en orden: falta la copia diaria en RESPALDOS"; }
 echo "carpeta de datos: $(cd "$root$data" && find . -maxdepth 2 | sort | tr '\n' ' ')"
 as_user 'keshcli report ~/.local/share/kesh2/Datos/demo.vrn Mayor --pdf ~/mayor.pdf'
 head -c 5 "$root/home/$user/mayor.pdf" | grep -q '%PDF-' || fail "mayor.pdf no es un PDF"
