@@ -15,7 +15,8 @@ if(KESH_WITH_GUI)
 endif()
 # The templates and update scripts are installed by sql/CMakeLists.txt, which makes them.
 
-# Debian wants the copyright and a compressed changelog in the package's doc folder.
+# Debian wants the copyright and a compressed changelog in the package's doc folder. Give
+# packaging/changelog an entry for each new project version: lintian compares the two.
 set(KESH_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 add_custom_command(OUTPUT ${KESH_CHANGELOG_GZ}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
