@@ -1012,8 +1012,9 @@ void TMenuFrm::PreferenciasClick() {
 }
 
 void TMenuFrm::ContenidoClick() {
-    // The help is installed beside the program; a data folder elsewhere may carry a copy.
-    QString index = Q(ProgramDir()) + QStringLiteral("/help/index.html");
+    // The help is installed with the program's files (beside it, or in share/kesh2 of an
+    // installed package); a data folder elsewhere may carry a copy.
+    QString index = Q(InstalledFilesDir(ProgramDir())) + QStringLiteral("/help/index.html");
     if (!QFileInfo::exists(index)) index = Q(ctx_.appDir) + QStringLiteral("/help/index.html");
     if (!QFileInfo::exists(index)) {
         ShowMessage(this, QStringLiteral("No se encuentra la ayuda: ") + index);
