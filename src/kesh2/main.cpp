@@ -9,6 +9,9 @@
 #include "gui/app/menufrm.h"
 #include "gui/app/spanish.h"
 
+using kesh::gui::TAcercaFrm;
+using kesh::gui::TMenuFrm;
+
 int main(int argc, char** argv) {
     // First of all: every thread started later inherits the blocked requests.
     const int requests = kesh::TerminationRequests();

@@ -18,6 +18,8 @@
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
+using kesh::gui::TMenuFrm;
+
 using namespace kesh;
 namespace DS = kesh::gui::DialogScript;
 

@@ -24,6 +24,9 @@
 #include "support/testsupport.h"
 #include "vouchers/concepts.h"
 
+using kesh::gui::TMenuFrm;
+using kesh::gui::TTipOperFrm;
+
 using namespace kesh;
 namespace fs = std::filesystem;
 namespace DS = kesh::gui::DialogScript;

@@ -17,6 +17,8 @@
 #include "support/testsupport.h"
 #include "vouchers/optypes.h"
 
+using kesh::gui::TTipOperFrm;
+
 namespace dlg = kesh::gui::DialogScript;
 
 class TestBillingOpTypes : public QObject {

@@ -24,6 +24,8 @@
 #include "gui/widgets/dialogs.h"
 #include "support/testsupport.h"
 
+using kesh::gui::TTipOperFrm;
+
 using namespace kesh::accounts;
 namespace dlg = kesh::gui::DialogScript;
 

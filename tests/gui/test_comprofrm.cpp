@@ -22,6 +22,8 @@
 #include "support/testsupport.h"
 #include "vouchers/store.h"
 
+using kesh::gui::TComproForm;
+
 using namespace kesh;
 using namespace kesh::vouchers;
 namespace dlg = kesh::gui::DialogScript;

@@ -29,6 +29,15 @@
 #include "gui/widgets/dialogs.h"
 #include "frametest.h"
 
+using kesh::gui::TAbrirEmpresaFrm;
+using kesh::gui::TContrasenaFrm;
+using kesh::gui::TDatosEmpresaFrm;
+using kesh::gui::TMenuFrm;
+using kesh::gui::TPreferenciasFrm;
+using kesh::gui::TUsuariosFrm;
+using kesh::gui::ColorFromIni;
+using kesh::gui::ColorToIni;
+
 using namespace kesh;
 namespace fs = std::filesystem;
 namespace DS = kesh::gui::DialogScript;

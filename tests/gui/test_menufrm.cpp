@@ -29,6 +29,10 @@
 #include "gui/widgets/dialogs.h"
 #include "frametest.h"
 
+using kesh::gui::TContrasenaFrm;
+using kesh::gui::TMenuFrm;
+using kesh::gui::TNuevaEmpresaFrm;
+
 using namespace kesh;
 namespace fs = std::filesystem;
 namespace DS = kesh::gui::DialogScript;

@@ -36,6 +36,10 @@
 #include "frametest.h"
 #include "screenshot.h"
 
+using kesh::gui::TAbrirEmpresaFrm;
+using kesh::gui::TMenuFrm;
+using kesh::gui::TNuevaEmpresaFrm;
+
 using namespace kesh;
 namespace fs = std::filesystem;
 namespace DS = kesh::gui::DialogScript;

@@ -14,6 +14,8 @@
 #include "reports/reportcatalog.h"
 #include "support/reportfixture.h"
 
+using kesh::gui::TMenuFrm;
+
 using namespace kesh;
 
 class TestReportCatalog : public QObject {

@@ -9,6 +9,8 @@
 class QComboBox;
 class QTabWidget;
 
+namespace kesh::gui {
+
 class TAbrirEmpresaFrm : public QDialog {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
     std::vector<std::string> remote_;
     std::string chosen_;
 };
+
+} // namespace kesh::gui

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using kesh::gui::TAcercaFrm;
+
 QPixmap TAcercaFrm::Picture(int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace kesh::gui {
+
 class TAcercaFrm : public QDialog {
     Q_OBJECT
 public:
@@ -10,3 +12,5 @@ public:
     // The program's picture, also used as the window icon.
     static QPixmap Picture(int size);
 };
+
+} // namespace kesh::gui

@@ -12,6 +12,9 @@
 class QFormLayout;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
+
+namespace kesh::gui {
 
 // The logo: shows a PNG, JPEG or BMP picture; a right click removes it.
 class TLogoPicture : public QLabel {
@@ -24,7 +27,7 @@ public:
     // Opens the picture chooser in `folder`.
     void choose(const QString& folder);
     // The picture with its "Logo" button below it (choosing in `folder`); sets `logo`.
-    static class QVBoxLayout* Column(TLogoPicture*& logo, const QString& folder);
+    static QVBoxLayout* Column(TLogoPicture*& logo, const QString& folder);
 
 signals:
     void changed();
@@ -54,3 +57,5 @@ struct CompanyFields {
 
 // Column widths of the empresa row.
 namespace companycols = kesh::db::companycols;
+
+} // namespace kesh::gui

@@ -12,6 +12,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace kesh::gui {
+
 class TContrasenaFrm : public QDialog {
     Q_OBJECT
 public:
@@ -36,3 +38,5 @@ private:
     Mode mode_;
     kesh::LoginResult result_;
 };
+
+} // namespace kesh::gui

@@ -9,6 +9,8 @@
 
 class QSpinBox;
 
+namespace kesh::gui {
+
 class TDatosEmpresaFrm : public QDialog {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ private:
     std::string companyPath_;
     kesh::CompanyData data_;
 };
+
+} // namespace kesh::gui

@@ -57,6 +57,8 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
+namespace kesh::gui {
+
 class TMenuFrm : public QMainWindow, public kesh::gui::MainWindowHooks {
     Q_OBJECT
 public:
@@ -234,3 +236,5 @@ private:
     bool closing_ = false;
     std::vector<QToolButton*> yearButtons_; // tool buttons disabled without a current year
 };
+
+} // namespace kesh::gui

@@ -16,6 +16,8 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
+namespace kesh::gui {
+
 class TNuevaEmpresaFrm : public QDialog {
     Q_OBJECT
 public:
@@ -48,3 +50,5 @@ private:
     QString lastState_;
     bool nameLeft_ = false;
 };
+
+} // namespace kesh::gui

@@ -17,8 +17,8 @@
 using namespace kesh;
 using namespace kesh::gui;
 
-QColor ColorFromIni(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
-int ColorToIni(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor kesh::gui::ColorFromIni(int v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
+int kesh::gui::ColorToIni(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 namespace {
 void paintSample(QLabel* l, const std::string& family, int size, int color) {

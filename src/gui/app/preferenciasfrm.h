@@ -7,8 +7,12 @@
 #include "app/settings.h"
 
 class QCheckBox;
+class QFontComboBox;
+class QPushButton;
 class QLabel;
 class QSpinBox;
+
+namespace kesh::gui {
 
 class TPreferenciasFrm : public QDialog {
     Q_OBJECT
@@ -49,12 +53,14 @@ public:
     int color() const { return color_; }
 
 private:
-    class QFontComboBox* font_;
+    QFontComboBox* font_;
     QSpinBox* size_;
-    class QPushButton* colorBtn_;
+    QPushButton* colorBtn_;
     int color_;
 };
 
 // kesh.ini colour (low byte red) to QColor and back.
 QColor ColorFromIni(int value);
 int ColorToIni(const QColor& c);
+
+} // namespace kesh::gui

@@ -7,6 +7,8 @@
 
 class QTableWidget;
 
+namespace kesh::gui {
+
 class TUsuariosFrm : public QDialog {
     Q_OBJECT
 public:
@@ -19,3 +21,5 @@ public:
 private:
     kesh::UserStore& store_;
 };
+
+} // namespace kesh::gui

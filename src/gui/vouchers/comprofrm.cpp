@@ -33,6 +33,7 @@
 using namespace kesh;
 using namespace kesh::vouchers;
 using kesh::gui::AmountText;
+using kesh::gui::TComproForm;
 using kesh::gui::Q;
 using kesh::gui::ReadAmount;
 

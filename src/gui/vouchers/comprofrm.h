@@ -27,6 +27,8 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 
+namespace kesh::gui {
+
 class TComproForm : public QDialog {
     Q_OBJECT
 public:
@@ -129,8 +131,6 @@ private:
     bool monthCheckArmed_ = true;
     bool loading_ = false;
 };
-
-namespace kesh::gui {
 
 // The entries browser's commands. Each returns the id of the last voucher entry stored (0 for
 // none), so the browser reopens its list there.

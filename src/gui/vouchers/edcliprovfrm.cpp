@@ -30,6 +30,7 @@
 using namespace kesh;
 using namespace kesh::accounts;
 using namespace kesh::vouchers;
+using kesh::gui::TTipOperFrm;
 
 namespace {
 

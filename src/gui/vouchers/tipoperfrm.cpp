@@ -20,6 +20,7 @@
 
 using kesh::Q;
 using namespace kesh::vouchers;
+using kesh::gui::TTipOperFrm;
 
 TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosing)
     : QDialog(parent), dsn_(std::move(dsn)), tip_(tip == 'V' ? 'V' : 'C'), choosing_(choosing) {

@@ -14,6 +14,8 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
+namespace kesh::gui {
+
 class TTipOperFrm : public QDialog {
     Q_OBJECT
 public:
@@ -63,7 +65,6 @@ private:
     bool adding_ = false;
 };
 
-namespace kesh::gui {
 // "Tipos de operación..." of the purchases menu (tip 'C') or the sales menu ('V').
 void ShowTiposOperacion(QWidget* parent, const std::string& dsn, char tip);
 }  // namespace kesh::gui
