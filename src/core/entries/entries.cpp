@@ -121,15 +121,18 @@ std::string CheckDateAndYear(const FiscalYear& ej, Date fecha) {
     return {};
 }
 
+// Both run once per entry stored: kept for the transaction, so a bulk writer prepares them once.
 bool LockYear(db::Transaction& tr, int year) {
-    db::Statement s = tr.prepare("select idrefun, idcierre from ejerc where id = ? with lock");
+    db::Statement& s = tr.kept("select idrefun, idcierre from ejerc where id = ? with lock");
     s.open({year});
     if (!s.next()) return false;
-    return s.getInt("IDREFUN") == 0 && s.getInt("IDCIERRE") == 0;
+    const bool open = s.getInt("IDREFUN") == 0 && s.getInt("IDCIERRE") == 0;
+    s.close();
+    return open;
 }
 
 int NextEntryNumber(db::Transaction& tr, int year) {
-    return int(tr.queryInt("select numasi from PSIGUIENTEASIENTO(?)", {year}));
+    return int(tr.queryIntKept("select numasi from PSIGUIENTEASIENTO(?)", {year}));
 }
 
 int LineCount(const std::string& dsn, int64_t id) {
