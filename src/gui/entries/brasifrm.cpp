@@ -24,6 +24,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -221,6 +222,8 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
 
 TBrAsiFrm::~TBrAsiFrm() {
     if (g_browser == this) ctx_.entriesBrowserOpen = false;
+    // The renumbering is one transaction: let it commit rather than leave it half done.
+    if (renumberThread_) renumberThread_->wait();
     fetchTimer_->stop();
     model->setRows({});  // ends the list's transaction before the connection goes
 }
@@ -458,10 +461,57 @@ bool TBrAsiFrm::RenumberWithWait(int first, bool recalc, bool onOpening, int* co
     }
 }
 
+struct TBrAsiFrm::BackgroundRenumber {
+    RenumberResult result;
+    std::string error;
+};
+
 void TBrAsiFrm::Start() {
-    if (ctx_.settings.Reenumeraras && ctx_.currentEj.id != 0)
-        RenumberWithWait(ctx_.settings.DesdeNumero, true, true, nullptr);
+    if (ctx_.settings.Reenumeraras && ctx_.currentEj.id != 0) {
+        auto job = std::make_shared<BackgroundRenumber>();
+        renumber_ = job;
+        const std::string dsn = ctx_.companyPath;
+        const int year = ctx_.currentEj.id;
+        const int first = ctx_.settings.DesdeNumero;
+        renumberThread_ = QThread::create([job, dsn, year, first] {
+            try {
+                job->result = Renumber(dsn, year, first, true, true);
+            } catch (const std::exception& e) {
+                job->error = e.what();
+            }
+        });
+        connect(renumberThread_, &QThread::finished, this, &TBrAsiFrm::RenumberedInBackground);
+        LAviso->setText(QStringLiteral("Reenumerando asientos..."));
+        renumberThread_->start();
+    }
     Reload();
+}
+
+bool TBrAsiFrm::renumbering() const { return renumberThread_ && !renumberThread_->isFinished(); }
+
+void TBrAsiFrm::WaitForRenumbering() {
+    if (!renumberThread_) return;
+    renumberThread_->wait();
+    RenumberedInBackground();
+}
+
+void TBrAsiFrm::RenumberedInBackground() {
+    // Called by the thread's end and perhaps by WaitForRenumbering first: once.
+    if (!renumberThread_) return;
+    renumberThread_->wait();
+    renumberThread_->deleteLater();
+    renumberThread_ = nullptr;
+    const std::shared_ptr<BackgroundRenumber> job = std::move(renumber_);
+    LAviso->clear();
+    if (!job->error.empty()) {
+        ShowError(this, QString::fromStdString(job->error));
+        return;
+    }
+    if (job->result.skipped) {
+        LAviso->setText(QString::fromUtf8(kMsgRenumberSkipped));
+        return;
+    }
+    Reload(currentId());
 }
 
 void TBrAsiFrm::SelectView(View v) {
@@ -664,6 +714,7 @@ void TBrAsiFrm::BtReenumerarClick() {
     if (!MayChange(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     TReenumFrm dlg(this);
     if (dlg.exec() != QDialog::Accepted) return;
+    WaitForRenumbering();
     int count = 0;
     const int first = dlg.firstNumber();
     if (RenumberWithWait(first, dlg.recalculate(), false, &count))

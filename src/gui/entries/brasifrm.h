@@ -29,6 +29,8 @@ namespace kesh::db {
 class Connection;
 }
 
+class QThread;
+
 namespace kesh::gui {
 
 // The entry list: a plain vector behind the view, so a year of 100 000 entries needs no item
@@ -98,8 +100,15 @@ public:
     std::function<void(int64_t id, bool duplicate)> openVoucher;
     // Prints the journal for one entry (reports subsystem).
     std::function<void(int64_t id)> printEntry;
-    // Runs the renumbering of Reenumeraras before the first load (tests turn it off).
+    // Lists the year at once and starts the renumbering of Reenumeraras on a thread of its
+    // own (tests turn it off): entries typed for earlier days may move every later number,
+    // which on a large year takes far longer than showing the list. When it ends the list is
+    // read again at the same entry, so the numbers shown are the renumbered ones.
     void Start();
+    // Whether the renumbering started on opening is still under way.
+    bool renumbering() const;
+    // Waits for that renumbering and applies its outcome to the list now.
+    void WaitForRenumbering();
 
     // Reloads the list, keeping the cursor on entry `keepId` when it is still there.
     void Reload(int64_t keepId = 0);
@@ -146,6 +155,12 @@ private:
     void ApplyFonts();
     void EditGeneric(int64_t id);
     bool RenumberWithWait(int first, bool recalc, bool onOpening, int* count);
+    void RenumberedInBackground();
+
+    // The renumbering on opening: its thread and what it found, read once the thread ended.
+    struct BackgroundRenumber;
+    std::shared_ptr<BackgroundRenumber> renumber_;
+    QThread* renumberThread_ = nullptr;
 
     kesh::AppContext& ctx_;
     View view_;
