@@ -1,4 +1,5 @@
 #include "entries/entries.h"
+#include "entries/renumberjob.h"
 
 #include <cctype>
 #include <chrono>
@@ -503,6 +504,12 @@ void SetMark(const std::string& dsn, int64_t id, int mark) {
 // ---------------------------------------------------------------- renumbering
 
 RenumberResult Renumber(const std::string& dsn, int year, int first, bool recalc, bool yieldToOthers) {
+    // The year's row is then free of our own renumbering, and what it left is seen.
+    WaitForRenumberJobs(dsn, year);
+    return RenumberNow(dsn, year, first, recalc, yieldToOthers);
+}
+
+RenumberResult RenumberNow(const std::string& dsn, int year, int first, bool recalc, bool yieldToOthers) {
     RenumberResult r;
     db::Connection conn = db::Connection::open(dsn);
     for (int attempt = 1;; ++attempt) {

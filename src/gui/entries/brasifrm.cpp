@@ -24,12 +24,12 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "db/database.h"
 #include "db/fiscalyears.h"
+#include "entries/renumberjob.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/entries/edasifrm.h"
 #include "gui/entries/edasitipfrm.h"
@@ -222,8 +222,7 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
 
 TBrAsiFrm::~TBrAsiFrm() {
     if (g_browser == this) ctx_.entriesBrowserOpen = false;
-    // The renumbering is one transaction: let it commit rather than leave it half done.
-    if (renumberThread_) renumberThread_->wait();
+    renumber_.reset();  // waits: the renumbering is one transaction, let it commit
     fetchTimer_->stop();
     model->setRows({});  // ends the list's transaction before the connection goes
 }
@@ -461,53 +460,38 @@ bool TBrAsiFrm::RenumberWithWait(int first, bool recalc, bool onOpening, int* co
     }
 }
 
-struct TBrAsiFrm::BackgroundRenumber {
-    RenumberResult result;
-    std::string error;
-};
-
 void TBrAsiFrm::Start() {
     if (ctx_.settings.Reenumeraras && ctx_.currentEj.id != 0) {
-        auto job = std::make_shared<BackgroundRenumber>();
-        renumber_ = job;
-        const std::string dsn = ctx_.companyPath;
-        const int year = ctx_.currentEj.id;
-        const int first = ctx_.settings.DesdeNumero;
-        renumberThread_ = QThread::create([job, dsn, year, first] {
-            try {
-                job->result = Renumber(dsn, year, first, true, true);
-            } catch (const std::exception& e) {
-                job->error = e.what();
-            }
-        });
-        connect(renumberThread_, &QThread::finished, this, &TBrAsiFrm::RenumberedInBackground);
+        QPointer<TBrAsiFrm> self(this);
+        renumber_ = std::make_unique<RenumberJob>(ctx_.companyPath, ctx_.currentEj.id, ctx_.settings.DesdeNumero,
+                                                  [self] {
+                                                      QMetaObject::invokeMethod(
+                                                          self, [self] { if (self) self->RenumberedInBackground(); },
+                                                          Qt::QueuedConnection);
+                                                  });
         LAviso->setText(QStringLiteral("Reenumerando asientos..."));
-        renumberThread_->start();
     }
     Reload();
 }
 
-bool TBrAsiFrm::renumbering() const { return renumberThread_ && !renumberThread_->isFinished(); }
+bool TBrAsiFrm::renumbering() const { return renumber_ && !renumber_->finished(); }
 
 void TBrAsiFrm::WaitForRenumbering() {
-    if (!renumberThread_) return;
-    renumberThread_->wait();
-    RenumberedInBackground();
+    if (renumber_) RenumberedInBackground();
 }
 
 void TBrAsiFrm::RenumberedInBackground() {
-    // Called by the thread's end and perhaps by WaitForRenumbering first: once.
-    if (!renumberThread_) return;
-    renumberThread_->wait();
-    renumberThread_->deleteLater();
-    renumberThread_ = nullptr;
-    const std::shared_ptr<BackgroundRenumber> job = std::move(renumber_);
+    // Reached by the job's end and perhaps by WaitForRenumbering first: once.
+    if (!renumber_) return;
+    const RenumberResult result = renumber_->result();
+    const std::string error = renumber_->error();
+    renumber_.reset();
     LAviso->clear();
-    if (!job->error.empty()) {
-        ShowError(this, QString::fromStdString(job->error));
+    if (!error.empty()) {
+        ShowError(this, QString::fromStdString(error));
         return;
     }
-    if (job->result.skipped) {
+    if (result.skipped) {
         LAviso->setText(QString::fromUtf8(kMsgRenumberSkipped));
         return;
     }

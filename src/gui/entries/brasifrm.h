@@ -25,11 +25,13 @@ class QStandardItemModel;
 class QTableView;
 class QTimer;
 
+namespace kesh::entries {
+class RenumberJob;
+}
+
 namespace kesh::db {
 class Connection;
 }
-
-class QThread;
 
 namespace kesh::gui {
 
@@ -157,10 +159,8 @@ private:
     bool RenumberWithWait(int first, bool recalc, bool onOpening, int* count);
     void RenumberedInBackground();
 
-    // The renumbering on opening: its thread and what it found, read once the thread ended.
-    struct BackgroundRenumber;
-    std::shared_ptr<BackgroundRenumber> renumber_;
-    QThread* renumberThread_ = nullptr;
+    // The renumbering started on opening, until its outcome reached the list.
+    std::unique_ptr<kesh::entries::RenumberJob> renumber_;
 
     kesh::AppContext& ctx_;
     View view_;
