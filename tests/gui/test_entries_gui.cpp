@@ -344,6 +344,10 @@ private slots:
             TBrAsiFrm* b = TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Todos);
             QCOMPARE(b->LAviso->text(), QStringLiteral("Reenumerando asientos..."));
             QCOMPARE(b->model->rowCount(), 2);
+            mdi.resize(1100, 650);
+            b->parentWidget()->showMaximized();
+            mdi.show();
+            kesh::test::Screenshot(&mdi, QStringLiteral("asientos-reenumerando"));
             QCOMPARE(QString::fromStdString(b->currentRow()->descrip), QStringLiteral("diciembre"));
             QCOMPARE(b->currentRow()->num, 1);
             b->WaitForRenumbering();
