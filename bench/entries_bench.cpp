@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -126,31 +127,42 @@ int main(int argc, char** argv) {
         std::printf("|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(11, '-').c_str(),
                     std::string(11, '-').c_str(), std::string(11, '-').c_str());
 
-        // Entries browser, as it opens: renumbering (Reenumeraras on, DesdeNumero 1,
-        // recalculating the fingerprints) in its own transaction, then on the browser's own
-        // connection the first screen of the list (the first 200 rows, more than a maximised
-        // window shows) and the first entry's lines. The rest of the list comes in afterwards,
+        // Entries browser, as it opens: the renumbering (Reenumeraras on, DesdeNumero 1,
+        // recalculating the fingerprints) starts on a thread and connection of its own while,
+        // on the browser's own connection, the first screen of the list (the first 200 rows,
+        // more than a maximised window shows) and the first entry's lines are read; when the
+        // renumbering ends the browser reads its first screen again (the new numbers). The rest of the list comes in afterwards,
         // a part at a time while the program is idle, or at once when the user asks for a row
         // further on: "ir al último asiento" right after opening is that rest plus the last
         // entry's lines; once the list is complete it is the lines alone.
         constexpr int kFirstScreen = 200;
         for (int month : {0, 1}) {
             if (reps == 0 || onlyAccounts) break;  // --veces 0: only the saves
-            std::vector<double> t, tRenum, tRest, tLastEarly, tLast;
+            std::vector<double> t, tRenum, tRenumbered, tRest, tLastEarly, tLast;
             int rows = 0;
             bool skipped = false;
             for (int r = 0; r < reps; ++r) {
                 std::optional<db::Connection> conn;
                 std::unique_ptr<entries::EntryListCursor> cursor;
                 std::vector<entries::EntryListRow> list;
-                t.push_back(Time([&] {
-                    tRenum.push_back(Time([&] { skipped = entries::Renumber(dsn, ej.id, 1, true, true).skipped; }));
-                    conn.emplace(db::Connection::open(dsn));
-                    cursor = std::make_unique<entries::EntryListCursor>(*conn, ej.id, entries::View::Genericos,
-                                                                        month, "0.00");
-                    cursor->fetch(list, kFirstScreen);
-                    if (!list.empty()) Lines(*conn, list.front().id);
-                }));
+                std::thread renumber;
+                const double shown = Time([&] {
+                    t.push_back(Time([&] {
+                        renumber = std::thread([&] {
+                            tRenum.push_back(Time([&] { skipped = entries::Renumber(dsn, ej.id, 1, true, true).skipped; }));
+                        });
+                        conn.emplace(db::Connection::open(dsn));
+                        cursor = std::make_unique<entries::EntryListCursor>(*conn, ej.id, entries::View::Genericos,
+                                                                            month, "0.00");
+                        cursor->fetch(list, kFirstScreen);
+                        if (!list.empty()) Lines(*conn, list.front().id);
+                    }));
+                    renumber.join();
+                    entries::EntryListCursor again(*conn, ej.id, entries::View::Genericos, month, "0.00");
+                    std::vector<entries::EntryListRow> first;
+                    again.fetch(first, kFirstScreen);
+                });
+                tRenumbered.push_back(shown);
                 // The rest of the list: the same work whether it happens while idle or because
                 // the user went to the last entry at once.
                 tLastEarly.push_back(Time([&] {
@@ -166,7 +178,8 @@ int main(int argc, char** argv) {
             const std::string m = month ? " (mes Enero)" : " (Todos)";
             Report(("abrir navegador de asientos, primera pantalla" + m).c_str(), Stats(t),
                    std::to_string(rows) + " asientos" + (skipped ? ", reenumeración omitida" : ""));
-            Report(("  de ello pReenum(ej, 1, 1)" + m).c_str(), Stats(tRenum));
+            Report(("  pReenum(ej, 1, 1) detrás, en su hilo" + m).c_str(), Stats(tRenum));
+            Report(("  lista con los números nuevos (desde la apertura)" + m).c_str(), Stats(tRenumbered));
             Report(("  resto de la lista, mientras tanto" + m).c_str(), Stats(tRest));
             if (month == 0) {
                 Report("ir al último asiento apenas abierto (resto + pases)", Stats(tLastEarly));

@@ -298,6 +298,7 @@ private slots:
         ctx.settings.cbMesIdx = 0;
         QMdiArea mdi;
         gui::TBrAsiFrm* b = gui::TBrAsiFrm::Open(&mdi, ctx, gui::TBrAsiFrm::View::Compras);
+        b->WaitForRenumbering();
         int64_t stored = 0;
         OnScreen([&](TComproForm& f) {
             QCOMPARE(f.windowTitle(), QStringLiteral("Agregando Compra"));

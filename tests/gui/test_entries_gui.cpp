@@ -281,6 +281,7 @@ private slots:
         QVERIFY(b);
         QCOMPARE(TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Genericos), b);  // already open
         // Opening renumbered the year by date: enero is number 1.
+        b->WaitForRenumbering();
         QCOMPARE(b->model->rows().front().id, jan);
         QCOMPARE(b->LCuenta->text(), QStringLiteral("2 asientos"));
         QCOMPARE(b->LTitulo->text(), QStringLiteral("ASIENTOS GENERICOS"));
@@ -325,6 +326,51 @@ private slots:
         QCOMPARE(ctx.settings.cbMesIdx, 0);
     }
 
+    // The list does not wait for the renumbering: while another operator holds the year the
+    // entries show at once in their stored numbers, the notice says the renumbering is under
+    // way and then that it was left for later; once the year is free, the next opening lists
+    // the renumbered year.
+    void openingListsAtOnceAndRenumbersBehind() {
+        EntriesCompany co("gui_reenumera_detras");
+        const int64_t dic = co.Add(co.ej, Date::fromYmd(2026, 12, 5), "diciembre").id;
+        const int64_t jan = co.Add(co.ej, Date::fromYmd(2026, 1, 5), "enero").id;
+        AppContext ctx = co.Context();
+        ctx.settings.cbMesIdx = 0;
+        QMdiArea mdi;
+        {
+            db::Connection other = db::Connection::open(co.dsn);
+            db::Transaction holder = other.begin();
+            holder.queryInt("select id from ejerc where id = ? with lock", {co.ej.id});
+            TBrAsiFrm* b = TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Todos);
+            QCOMPARE(b->LAviso->text(), QStringLiteral("Reenumerando asientos..."));
+            QCOMPARE(b->model->rowCount(), 2);
+            mdi.resize(1100, 650);
+            b->parentWidget()->showMaximized();
+            mdi.show();
+            kesh::test::Screenshot(&mdi, QStringLiteral("asientos-reenumerando"));
+            QCOMPARE(QString::fromStdString(b->currentRow()->descrip), QStringLiteral("diciembre"));
+            QCOMPARE(b->currentRow()->num, 1);
+            b->WaitForRenumbering();
+            QVERIFY(!b->renumbering());
+            QCOMPARE(b->LAviso->text(), QString::fromUtf8(entries::kMsgRenumberSkipped));
+            QCOMPARE(b->model->rows().front().num, 1);
+            QCOMPARE(QString::fromStdString(b->model->rows().front().descrip), QStringLiteral("diciembre"));
+            holder.commit();
+            b->parentWidget()->close();
+            QTest::qWait(1);
+        }
+        TBrAsiFrm* b = TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Todos);
+        b->Search(entries::SearchField::Descrip, QStringLiteral("dic*"));
+        QCOMPARE(b->currentId(), dic);
+        QTRY_VERIFY_WITH_TIMEOUT(!b->renumbering(), 60000);
+        QTRY_VERIFY(b->LAviso->text().isEmpty());  // the end reached the list by itself
+        QCOMPARE(b->model->rows().front().id, jan);
+        QCOMPARE(b->model->rows().front().num, 1);
+        QCOMPARE(b->currentId(), dic);  // read again at the same entry
+        QCOMPARE(b->currentRow()->num, 2);
+        b->parentWidget()->close();
+    }
+
     void aLongYearShowsItsFirstScreenAndBringsInTheRest() {
         EntriesCompany co("gui_lista_larga");
         // 450 entries, more than the first screen's rows, dated in saving order.
@@ -344,6 +390,7 @@ private slots:
         ctx.settings.cbMesIdx = 0;
         QMdiArea mdi;
         TBrAsiFrm* b = TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Todos);
+        b->WaitForRenumbering();
         QCOMPARE(b->model->rowCount(), int(TEntryListModel::kFirstRows));
         QVERIFY(!b->model->complete());
         QCOMPARE(b->currentRow()->num, 1);
@@ -389,6 +436,7 @@ private slots:
         });
         QCOMPARE(co.Int("select count(*) from pselasimal(?, 1)", {co.ej.id}), 1);  // stale fingerprint
         TBrAsiFrm* b = TBrAsiFrm::Open(&mdi, ctx, TBrAsiFrm::View::Todos);
+        b->WaitForRenumbering();
         // Opening renumbered with recalculation: the fingerprint follows the lines again...
         QCOMPARE(co.Int("select npas from asientos where id = ?", {changed}), 2);
         QCOMPARE(co.Int("select checksum from asientos where id = ?", {changed}),

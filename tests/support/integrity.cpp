@@ -17,6 +17,25 @@ std::string ValidationReport(const std::string& dsn) {
     return r.output.empty() ? "gfix terminó con estado " + std::to_string(r.exitCode) : r.output;
 }
 
+std::string ValidationReportAfterKill(const std::string& dsn) {
+    const std::string report = ValidationReport(dsn);
+    std::string rest;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find('\n', at);
+        if (end == std::string::npos) end = report.size();
+        const std::string line = report.substr(at, end - at);
+        at = end + 1;
+        const bool orphans = line.find("Number of database page warnings") != std::string::npos ||
+                             line.find("Number of pointer page warnings") != std::string::npos;
+        if (orphans || line == "Summary of validation errors" ||
+            line.find_first_not_of(" \t\r") == std::string::npos)
+            continue;
+        rest += line + "\n";
+    }
+    return rest;
+}
+
 // The same checks as `keshcli check`, one line per kind of problem.
 std::vector<std::string> BookProblems(const std::string& dsn) {
     std::vector<std::string> problems;

@@ -11,6 +11,11 @@ namespace kesh::test {
 // nothing wrong. gfix ends with status 0 even when it finds errors, so its report is read.
 // Nothing else may have the company open.
 std::string ValidationReport(const std::string& dsn);
+// The same after the process that held the file was killed: the engine died with it, so the
+// pages it had taken for work that never committed are left unlinked, which the validation
+// counts as page warnings (space lost until a mend or a backup and restore, no data). Those
+// are left out; any error, and any other warning, is reported.
+std::string ValidationReportAfterKill(const std::string& dsn);
 
 // The entries that disagree with themselves, one Spanish line per kind of problem: two
 // entries with one number in a year, fingerprints (line count, sum of line keys, debits)

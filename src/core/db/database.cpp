@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -350,6 +351,8 @@ void RetryOnLockConflict(const std::function<void()>& op) {
 struct Transaction::State {
     std::shared_ptr<Connection::State> conn;
     ITransaction* tra = nullptr;
+    // Statements kept by kept(). Each holds this state, so they go when the transaction ends.
+    std::unordered_map<std::string, std::unique_ptr<Statement>> kept;
 };
 
 bool Connection::isRemoteName(std::string_view dsn) {
@@ -540,6 +543,7 @@ Transaction& Transaction::operator=(Transaction&& o) noexcept {
 
 Transaction::~Transaction() {
     if (!active() || g_shutdown) return;
+    st_->kept.clear();
     CheckStatusWrapper s(master()->getStatus());
     st_->tra->rollback(&s);
     if (s.getState() & IStatus::STATE_ERRORS) {
@@ -557,10 +561,12 @@ void Transaction::commit() {
     if (!active()) throw DbError("La transacción ya terminó.");
     fbcallOn(*st_->conn, [&](ThrowStatusWrapper* s) { st_->tra->commit(s); });
     st_->tra = nullptr;
+    st_->kept.clear();
 }
 
 void Transaction::rollback() {
     if (!active()) return;
+    st_->kept.clear();
     ITransaction* t = st_->tra;
     st_->tra = nullptr;
     try {
@@ -607,6 +613,34 @@ Date Transaction::queryDate(std::string_view sql, const Params& params) {
 
 int64_t Transaction::insertReturningId(std::string_view sql, const Params& params) {
     Statement s(*this, sql);
+    s.execute(params);
+    if (!s.hasRow() || s.columnCount() == 0 || s.isNull(0))
+        throw DbError("La sentencia no devolvió la clave del registro nuevo.");
+    return s.getInt(0);
+}
+
+Statement& Transaction::kept(std::string_view sql) {
+    if (!active()) throw DbError("La transacción ya terminó.");
+    auto it = st_->kept.find(std::string(sql));
+    if (it == st_->kept.end())
+        it = st_->kept.emplace(std::string(sql), std::make_unique<Statement>(*this, sql)).first;
+    return *it->second;
+}
+
+uint64_t Transaction::executeKept(std::string_view sql, const Params& params) {
+    return kept(sql).execute(params);
+}
+
+int64_t Transaction::queryIntKept(std::string_view sql, const Params& params) {
+    Statement& s = kept(sql);
+    s.open(params);
+    const int64_t v = s.next() && s.columnCount() > 0 ? s.getInt(0) : 0;
+    s.close();
+    return v;
+}
+
+int64_t Transaction::insertReturningIdKept(std::string_view sql, const Params& params) {
+    Statement& s = kept(sql);
     s.execute(params);
     if (!s.hasRow() || s.columnCount() == 0 || s.isNull(0))
         throw DbError("La sentencia no devolvió la clave del registro nuevo.");

@@ -155,6 +155,17 @@ public:
     // Runs `insert ... returning id` (or any statement returning one integer) and gives it.
     int64_t insertReturningId(std::string_view sql, const Params& params = {});
 
+    // The statement for `sql` prepared once for this transaction and kept until it ends: work
+    // that runs the same statements over and over in one transaction (an import storing
+    // thousands of vouchers) pays for preparing each text once instead of every time, which
+    // costs more than running it. Opening it again closes a cursor still open on it, so a
+    // caller walking its rows must not ask for the same text inside the walk.
+    Statement& kept(std::string_view sql);
+    // execute / queryInt / insertReturningId through kept().
+    uint64_t executeKept(std::string_view sql, const Params& params = {});
+    int64_t queryIntKept(std::string_view sql, const Params& params = {});
+    int64_t insertReturningIdKept(std::string_view sql, const Params& params = {});
+
     struct State;
 
 private:

@@ -1,4 +1,5 @@
 #include "entries/entries.h"
+#include "entries/renumberjob.h"
 
 #include <cctype>
 #include <chrono>
@@ -121,15 +122,18 @@ std::string CheckDateAndYear(const FiscalYear& ej, Date fecha) {
     return {};
 }
 
+// Both run once per entry stored: kept for the transaction, so a bulk writer prepares them once.
 bool LockYear(db::Transaction& tr, int year) {
-    db::Statement s = tr.prepare("select idrefun, idcierre from ejerc where id = ? with lock");
+    db::Statement& s = tr.kept("select idrefun, idcierre from ejerc where id = ? with lock");
     s.open({year});
     if (!s.next()) return false;
-    return s.getInt("IDREFUN") == 0 && s.getInt("IDCIERRE") == 0;
+    const bool open = s.getInt("IDREFUN") == 0 && s.getInt("IDCIERRE") == 0;
+    s.close();
+    return open;
 }
 
 int NextEntryNumber(db::Transaction& tr, int year) {
-    return int(tr.queryInt("select numasi from PSIGUIENTEASIENTO(?)", {year}));
+    return int(tr.queryIntKept("select numasi from PSIGUIENTEASIENTO(?)", {year}));
 }
 
 int LineCount(const std::string& dsn, int64_t id) {
@@ -507,6 +511,12 @@ void SetMark(const std::string& dsn, int64_t id, int mark) {
 // ---------------------------------------------------------------- renumbering
 
 RenumberResult Renumber(const std::string& dsn, int year, int first, bool recalc, bool yieldToOthers) {
+    // The year's row is then free of our own renumbering, and what it left is seen.
+    WaitForRenumberJobs(dsn, year);
+    return RenumberNow(dsn, year, first, recalc, yieldToOthers);
+}
+
+RenumberResult RenumberNow(const std::string& dsn, int year, int first, bool recalc, bool yieldToOthers) {
     RenumberResult r;
     db::Connection conn = db::Connection::open(dsn);
     for (int attempt = 1;; ++attempt) {

@@ -14,6 +14,7 @@
 #include "accounts/parties.h"
 #include "db/database.h"
 #include "entries/entries.h"
+#include "entries/monthsums.h"
 #include "vouchers/cuit.h"
 #include "vouchers/store.h"
 
@@ -120,16 +121,16 @@ private:
 // One transaction for the run; each line behind a savepoint of its own.
 class LineSavepoint {
 public:
-    explicit LineSavepoint(db::Transaction& tr) : tr_(tr) { tr_.execute("savepoint import_line"); }
+    explicit LineSavepoint(db::Transaction& tr) : tr_(tr) { tr_.executeKept("savepoint import_line"); }
     void release() {
-        tr_.execute("release savepoint import_line only");
+        tr_.executeKept("release savepoint import_line only");
         open_ = false;
     }
     ~LineSavepoint() {
         if (!open_) return;
         try {
-            tr_.execute("rollback to savepoint import_line");
-            tr_.execute("release savepoint import_line only");
+            tr_.executeKept("rollback to savepoint import_line");
+            tr_.executeKept("release savepoint import_line only");
         } catch (const db::DbError&) {
         }
     }
@@ -257,7 +258,7 @@ ImportReport ImportVoucherLines(db::Transaction& tr, const FiscalYear& ej, const
                 // The voucher's own subtract flag, besides its lines': the other program's
                 // credits are known by it.
                 if (entry->resta)
-                    tr.execute("update auxasi set resta = 1 where id = ?", {stored.auxId});
+                    tr.executeKept("update auxasi set resta = 1 where id = ?", {stored.auxId});
                 sp.release();
             } else if (stored.outcome == StoreOutcome::Duplicate) {
                 refusal = LineRefusal{kErrDuplicate, {}};
@@ -319,6 +320,7 @@ ImportReport ImportVouchers(const std::string& dsn, const FiscalYear& ej, const 
     db::Transaction tr = conn.begin();
     rep = ImportVoucherLines(tr, ej, o, text, write, progress);
     if (!rep.ran) return rep;
+    entries::FoldMonthlyBalances(tr);  // the first report after the import reads folded sums
     tr.commit();
     out.flush();
     if (!out) {

@@ -51,13 +51,16 @@ std::string Nro2Of(const Voucher& v) {
 // The sales duplicate: a voucher found by letter and numbers counts only while its customer
 // account still exists (a deleted customer's voucher may be typed again).
 bool SalesMatchExists(db::Statement& s, db::Transaction& tr) {
-    db::Statement exists = tr.prepare("select count(*) from cuentas where cod = ?");
+    db::Statement& exists = tr.kept("select count(*) from cuentas where cod = ?");
     while (s.next()) {
         exists.open({s.getText("CODPROV")});
         exists.next();
         const bool found = exists.getInt(0) > 0;
         exists.close();
-        if (found) return true;
+        if (found) {
+            s.close();
+            return true;
+        }
     }
     return false;
 }
@@ -69,7 +72,7 @@ struct Fingerprint {
 };
 
 void WriteHeaderFields(db::Transaction& tr, const Voucher& v, int64_t auxId) {
-    tr.execute(
+    tr.executeKept(
         "update auxasi set codprov = ?, mes = ?, tipo = ?, ref = ?, nro = ?, nro2 = ?, porib = ?, "
         "calc = ?, idtipop = ? where id = ?",
         {v.party, v.mes, CleanLetra(v.letra), Utf8Left(v.ref, kRefWidth), FormatNro(v.ptoVenta, v.numero),
@@ -85,11 +88,11 @@ Fingerprint WriteLines(db::Transaction& tr, int year, int64_t entryId, const Vou
     if (v.entryId != 0)
         for (int n = 1; n <= kConceptCount; ++n) stored[std::size_t(n - 1)] = v.line(n).lineId;
 
-    db::Statement ins = tr.prepare(
+    db::Statement& ins = tr.kept(
         "insert into pases (cod, idasi, idej, detalle, dh, resta, importe, nconcep, fecha, fechav) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) returning id");
     // Only lines of this entry are reused: a stale id never reaches another entry's line.
-    db::Statement upd = tr.prepare(
+    db::Statement& upd = tr.kept(
         "update pases set cod = ?, detalle = ?, dh = ?, resta = ?, importe = ?, nconcep = ?, "
         "fecha = ?, fechav = ?, idej = ? where id = ? and idasi = ?");
     Fingerprint fp;
@@ -138,18 +141,18 @@ Fingerprint WriteLines(db::Transaction& tr, int year, int64_t entryId, const Vou
 }
 
 void WriteNew(db::Transaction& tr, const FiscalYear& ej, const Voucher& v, StoreResult& r) {
-    r.auxId = tr.insertReturningId(
+    r.auxId = tr.insertReturningIdKept(
         "insert into auxasi (codprov, idtipop, mes, tipo, ref, nro, nro2, porib, calc) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning id",
         {v.party, v.idtipop, v.mes, CleanLetra(v.letra), Utf8Left(v.ref, kRefWidth),
          FormatNro(v.ptoVenta, v.numero), Nro2Of(v), Amount::fromCents(accounts::IbRateToStoredCents(v.ibRate)), v.calc});
     r.num = entries::NextEntryNumber(tr, ej.id);
-    r.entryId = tr.insertReturningId(
+    r.entryId = tr.insertReturningIdKept(
         "insert into asientos (num, idaux, idej, clase, descrip, fecha, fechav) "
         "values (?, ?, ?, ?, ?, ?, ?) returning id",
         {r.num, r.auxId, ej.id, v.clase, SqlText(v.descrip, kDescripWidth), v.fecha, v.fecha});
     const Fingerprint fp = WriteLines(tr, ej.id, r.entryId, v);
-    tr.execute("update asientos set checksum = ?, npas = ?, importe = ? where id = ?",
+    tr.executeKept("update asientos set checksum = ?, npas = ?, importe = ? where id = ?",
                {fp.checksum, fp.npas, fp.debits, r.entryId});
 }
 
@@ -267,11 +270,11 @@ bool IsDuplicate(db::Transaction& tr, int year, const Voucher& v) {
     if (v.entryId == 0) {
         // The same type only: a credit note may carry the number of an invoice.
         if (purchases)
-            return tr.queryInt("select count(*) from auxasi x join asientos a on a.idaux = x.id "
+            return tr.queryIntKept("select count(*) from auxasi x join asientos a on a.idaux = x.id "
                                "where x.nro = ? and x.codprov = ? and x.tipo = ? and a.clase + 0 = ? "
                                "and a.idej + 0 = ?",
                                {nro, v.party, letra, v.clase, year}) > 0;
-        db::Statement s = tr.prepare(
+        db::Statement& s = tr.kept(
             "select x.codprov from auxasi x join asientos a on a.idaux = x.id "
             "where x.nro = ? and x.nro2 = ? and x.tipo = ? and a.clase + 0 = ? and a.idej + 0 = ?");
         s.open({nro, nro2, letra, v.clase, year});

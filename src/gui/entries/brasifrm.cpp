@@ -29,6 +29,7 @@
 
 #include "db/database.h"
 #include "db/fiscalyears.h"
+#include "entries/renumberjob.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/entries/edasifrm.h"
 #include "gui/entries/edasitipfrm.h"
@@ -221,6 +222,7 @@ TBrAsiFrm::TBrAsiFrm(AppContext& ctx, View view, QWidget* parent) : QWidget(pare
 
 TBrAsiFrm::~TBrAsiFrm() {
     if (g_browser == this) ctx_.entriesBrowserOpen = false;
+    renumber_.reset();  // waits: the renumbering is one transaction, let it commit
     fetchTimer_->stop();
     model->setRows({});  // ends the list's transaction before the connection goes
 }
@@ -459,9 +461,41 @@ bool TBrAsiFrm::RenumberWithWait(int first, bool recalc, bool onOpening, int* co
 }
 
 void TBrAsiFrm::Start() {
-    if (ctx_.settings.Reenumeraras && ctx_.currentEj.id != 0)
-        RenumberWithWait(ctx_.settings.DesdeNumero, true, true, nullptr);
+    if (ctx_.settings.Reenumeraras && ctx_.currentEj.id != 0) {
+        QPointer<TBrAsiFrm> self(this);
+        renumber_ = std::make_unique<RenumberJob>(ctx_.companyPath, ctx_.currentEj.id, ctx_.settings.DesdeNumero,
+                                                  [self] {
+                                                      QMetaObject::invokeMethod(
+                                                          self, [self] { if (self) self->RenumberedInBackground(); },
+                                                          Qt::QueuedConnection);
+                                                  });
+        LAviso->setText(QStringLiteral("Reenumerando asientos..."));
+    }
     Reload();
+}
+
+bool TBrAsiFrm::renumbering() const { return renumber_ && !renumber_->finished(); }
+
+void TBrAsiFrm::WaitForRenumbering() {
+    if (renumber_) RenumberedInBackground();
+}
+
+void TBrAsiFrm::RenumberedInBackground() {
+    // Reached by the job's end and perhaps by WaitForRenumbering first: once.
+    if (!renumber_) return;
+    const RenumberResult result = renumber_->result();
+    const std::string error = renumber_->error();
+    renumber_.reset();
+    LAviso->clear();
+    if (!error.empty()) {
+        ShowError(this, QString::fromStdString(error));
+        return;
+    }
+    if (result.skipped) {
+        LAviso->setText(QString::fromUtf8(kMsgRenumberSkipped));
+        return;
+    }
+    Reload(currentId());
 }
 
 void TBrAsiFrm::SelectView(View v) {
@@ -662,6 +696,7 @@ void TBrAsiFrm::BtReenumerarClick() {
     if (!MayChange(ctx_.userLevel)) return ShowNotice(this, QString::fromUtf8(kMsgNotAuthorized));
     TReenumFrm dlg(this);
     if (dlg.exec() != QDialog::Accepted) return;
+    WaitForRenumbering();
     int count = 0;
     const int first = dlg.firstNumber();
     if (RenumberWithWait(first, dlg.recalculate(), false, &count))

@@ -25,6 +25,10 @@ class QStandardItemModel;
 class QTableView;
 class QTimer;
 
+namespace kesh::entries {
+class RenumberJob;
+}
+
 namespace kesh::db {
 class Connection;
 }
@@ -98,8 +102,15 @@ public:
     std::function<void(int64_t id, bool duplicate)> openVoucher;
     // Prints the journal for one entry (reports subsystem).
     std::function<void(int64_t id)> printEntry;
-    // Runs the renumbering of Reenumeraras before the first load (tests turn it off).
+    // Lists the year at once and starts the renumbering of Reenumeraras on a thread of its
+    // own (tests turn it off): entries typed for earlier days may move every later number,
+    // which on a large year takes far longer than showing the list. When it ends the list is
+    // read again at the same entry, so the numbers shown are the renumbered ones.
     void Start();
+    // Whether the renumbering started on opening is still under way.
+    bool renumbering() const;
+    // Waits for that renumbering and applies its outcome to the list now.
+    void WaitForRenumbering();
 
     // Reloads the list, keeping the cursor on entry `keepId` when it is still there.
     void Reload(int64_t keepId = 0);
@@ -146,6 +157,10 @@ private:
     void ApplyFonts();
     void EditGeneric(int64_t id);
     bool RenumberWithWait(int first, bool recalc, bool onOpening, int* count);
+    void RenumberedInBackground();
+
+    // The renumbering started on opening, until its outcome reached the list.
+    std::unique_ptr<kesh::entries::RenumberJob> renumber_;
 
     kesh::AppContext& ctx_;
     View view_;

@@ -69,7 +69,9 @@ int Run(const std::vector<std::string>& argv) {
     o.resultFile = DataDir(ResolveAppDir(ProgramDir())) + "/" + vouchers::kResultFileName;
 
     const FiscalYear ej = YearFor(dsn, a.get("ejercicio"), o.month);
-    const vouchers::ImportReport rep = vouchers::ImportVouchers(dsn, ej, o);
+    // How far it got, on the error stream so the summary stays alone on the output.
+    const auto progress = [](int done, int total) { std::fprintf(stderr, "%d / %d líneas\n", done, total); };
+    const vouchers::ImportReport rep = vouchers::ImportVouchers(dsn, ej, o, progress);
     if (!rep.ran) {
         std::fprintf(stderr, "keshcli importar-comprobantes: %s\n", rep.message.c_str());
         return 1;
