@@ -3,16 +3,14 @@
 // any point leaves the target exactly as it was and whole.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <map>
 
 #include "app/sqlhelpers.h"
-#include "db/companycheck.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "entries/generator.h"
-#include "support/childprocess.h"
+#include "support/transfercheck.h"
 #include "support/testsupport.h"
 #include "transfer/copy.h"
 
@@ -20,19 +18,6 @@ using namespace kesh;
 using kesh::test::D;
 
 namespace {
-
-// Row counts and sums of everything a copy may touch, as one text to compare.
-std::string Snapshot(const std::string& dsn) {
-    std::string s;
-    db::WithTransaction(dsn, [&](db::Transaction& tr) {
-        for (const char* t : {"ejerc", "cuentas", "asientos", "pases", "auxasi", "auxctas", "auxalu",
-                              "auxfacalu", "defquery", "indices", "familias", "cursos", "saldosmes"})
-            s += std::string(t) + "=" + std::to_string(tr.queryInt(std::string("select count(*) from ") + t)) + " ";
-        s += "importe=" + SqlAmount(tr.queryAmount("select sum(importe) from pases")) + " ";
-        s += "nombre=" + tr.queryText("select nombre from empresa");
-    });
-    return s;
-}
 
 // The balance of each account over the lines of one year: "cod saldo" lines, codes padded to
 // 20 characters counted with their trimmed form.
@@ -50,14 +35,6 @@ std::string TrialBalance(const std::string& dsn, int year) {
 }
 
 int FirstYear(const std::string& dsn) { return db::LoadFiscalYears(dsn).front().id; }
-
-// The engine's validation and the books' own checks find nothing wrong. (A process killed
-// half way leaves orphan pages behind, which the validation counts as warnings, not damage.)
-void ExpectWhole(const std::string& dsn) {
-    const db::CompanyCheck check = db::CheckCompany(dsn);
-    EXPECT_TRUE(check.ok()) << check.text();
-    db::ReleasePooled(dsn);
-}
 
 transfer::CopyParts AllParts() { return {true, true, true, true, true, true, true, true}; }
 
@@ -198,7 +175,7 @@ TEST_F(CopyTest, DemoCopiedPartByPartHasTheSameTrialBalance) {
                                         "where c.clase in (1, 2)");
                   }));
     });
-    ExpectWhole(dst_);
+    test::ExpectWholeCompany(dst_);
 }
 
 TEST_F(CopyTest, ExistingAccountsKeepAllButNameAndImputableFlag) {
@@ -269,7 +246,7 @@ TEST_F(CopyTest, DateAndMonthRangesAndNumberingAfterExistingEntries) {
 }
 
 TEST_F(CopyTest, RefusalsWriteNothing) {
-    const std::string before = Snapshot(dst_);
+    const std::string before = test::TargetSnapshot(dst_);
     transfer::CopyParts p = AllParts();
     transfer::CopyOptions o;
     o.parts = p;
@@ -291,7 +268,7 @@ TEST_F(CopyTest, RefusalsWriteNothing) {
     o.newYearStart = D(2026, 12, 31);
     o.newYearEnd = D(2026, 1, 1);
     EXPECT_THROW(transfer::CopyCompany(src_, dst_, o), std::runtime_error);
-    EXPECT_EQ(Snapshot(dst_), before);
+    EXPECT_EQ(test::TargetSnapshot(dst_), before);
 }
 
 // keshcli copiar is killed as a power cut would stop it, at several points of the copy; the
@@ -301,7 +278,6 @@ TEST(CopyKilled, TargetStaysAsItWasWhereverTheCopyStops) {
     entries::GeneratorOptions g;
     g.entries = 3000;
     entries::Generate(src, g);
-    const std::string cli = (test::AppDir() / "keshcli").string();
     const struct {
         const char* prefix;  // the progress line after which the copy is killed
         bool mayHaveCommitted;
@@ -316,24 +292,17 @@ TEST(CopyKilled, TargetStaysAsItWasWhereverTheCopyStops) {
     for (const auto& point : points) {
         SCOPED_TRACE(point.prefix);
         const std::string dst = test::CopyTemplate("kesh0.fdb", "destino_muerto");
-        const std::string before = Snapshot(dst);
+        const std::string before = test::TargetSnapshot(dst);
         db::ReleasePooled(dst);
-        test::ChildProcess child({cli, "copiar", src, dst, "--partes", "todo", "--progreso"});
-        bool reached = false;
-        while (const auto line = child.readLine(std::chrono::seconds(300)))
-            if (line->rfind(point.prefix, 0) == 0) {
-                reached = true;
-                break;
-            }
-        ASSERT_TRUE(reached) << child.errorText();
-        child.signal(SIGKILL);
-        child.wait();
-        const std::string after = Snapshot(dst);
+        std::string errors;
+        ASSERT_TRUE(test::KillKeshcliAt({"copiar", src, dst, "--partes", "todo", "--progreso"}, point.prefix, &errors))
+            << errors;
+        const std::string after = test::TargetSnapshot(dst);
         if (!point.mayHaveCommitted || after == before)
             EXPECT_EQ(after, before);
         else
             EXPECT_EQ(TrialBalance(dst, FirstYear(dst)), TrialBalance(src, FirstYear(src)));
-        ExpectWhole(dst);
+        test::ExpectWholeCompany(dst);
         db::ReleasePooled(src);
     }
 }
