@@ -283,14 +283,14 @@ private:
     }
 
     void copyEntries() {
-        std::string where = "asientos where idej = ?";
+        std::string where = " where a.idej = ?";
         db::Params params{o_.sourceYear};
         if (!o_.allDates) {
-            where += " and fecha >= ? and fecha <= ?";
+            where += " and a.fecha >= ? and a.fecha <= ?";
             params.push_back(o_.fromDate);
             params.push_back(o_.toDate);
         }
-        const int total = int(src_.queryInt("select count(id) from " + where, params));
+        const int total = int(src_.queryInt("select count(a.id) from asientos a" + where, params));
         if (total == 0) return;
         progress_(0, "asientos", "importando asientos");
         readSchool_.emplace(src_, Select(kSchoolInvoiceColumns, "auxfacalu where id = ?"));
@@ -300,11 +300,12 @@ private:
         insVoucher_.emplace(dst_, 
             "insert into auxasi (codprov, mes, tipo, porib, poriva, porivan, calc, nro, nro2) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning id");
+        // One pass over the entries with their lines, in entry order: a query per entry
+        // for its lines cost as much as the copy itself.
         db::Statement read = src_.prepare(
-            "select id, idaux, num, descrip, fecha, clase, colegio, nrec, concepto from " + where +
-            " order by num, id");
-        db::Statement lines = src_.prepare(
-            "select cod, nconcep, dh, detalle, importe, fecha, fechav from pases where idasi = ? order by nro, id");
+            "select a.id, a.idaux, a.num, a.descrip, a.fecha, a.clase, a.colegio, a.nrec, a.concepto, p.id pid, "
+            "p.cod, p.nconcep, p.dh, p.detalle, p.importe, p.fecha pfecha, p.fechav pfechav "
+            "from asientos a left join pases p on p.idasi = a.id" + where + " order by a.num, a.id, p.nro, p.id");
         db::Statement insEntry = dst_.prepare(
             "insert into asientos (num, idej, clase, descrip, fecha, idaux, colegio, nrec, concepto) "
             "values (?, ?, ?, ?, ?, ?, ?, ?, ?) returning id");
@@ -315,43 +316,54 @@ private:
             dst_.prepare("update asientos set npas = ?, checksum = ?, importe = ? where id = ?");
         const int year = r_.targetYear;
         int num = int(dst_.queryInt("select max(num) from asientos where idej = ?", {year}));
+        // The entry being written: its new id (0 while a source entry is passed over) and
+        // the fingerprint that lets the books' checks vouch for the copied lines as for the
+        // ones typed here.
+        int64_t sourceId = 0, id = 0;
+        int sourceNum = 0, npas = 0;
+        int64_t checksum = 0;
+        Amount debits;
+        auto finish = [&] {
+            if (id == 0) return;
+            fingerprint.execute({npas, checksum, debits, id});
+            r_.lines += npas;
+            id = 0;
+        };
         read.open(params);
         while (read.next()) {
-            const int clase = int(read.getInt("clase"));
-            if (!selected(clase)) continue;
-            Step("al copiar el asiento " + std::to_string(read.getInt("num")) + " del origen", [&] {
-                const int colegio = int(read.getInt("colegio"));
-                const std::optional<int64_t> idaux = copyVoucherData(read.getInt("idaux"), colegio);
-                if (!idaux) return;
-                ++r_.entries;
-                progress_(r_.entries * 100 / total, "asientos",
-                          "importando asientos " + std::to_string(r_.entries) + "/" + std::to_string(total));
-                const Date fecha = read.getDate("fecha");
-                insEntry.execute({++num, year, clase, read.getText("descrip"), fecha, *idaux, colegio,
-                                  read.getInt("nrec"), read.getText("concepto")});
-                const int64_t id = insEntry.getInt(0);
-                // The fingerprint lets the books' checks vouch for the copied lines as for
-                // the ones typed here.
-                int npas = 0;
-                int64_t checksum = 0;
-                Amount debits;
-                lines.open({read.getInt("id")});
-                while (lines.next()) {
-                    const std::string dh = lines.getText("dh");
-                    const char side = !dh.empty() && dh[0] == 'D' ? 'D' : 'C';
-                    const Amount importe = lines.getAmount("importe");
-                    insLine.execute({TrimPaddedCode(lines.getText("cod")), id, year, ++npas,
-                                     lines.getInt("nconcep"), std::string(1, side), lines.getText("detalle"),
-                                     importe, lines.isNull("fecha") ? db::Value() : db::Value(lines.getDate("fecha")),
-                                     lines.isNull("fechav") ? db::Value() : db::Value(lines.getDate("fechav"))});
-                    checksum += insLine.getInt(0);
-                    if (side == 'D') debits += importe;
+            Step("al copiar el asiento " + std::to_string(sourceNum) + " del origen", [&] {
+                if (read.getInt("id") != sourceId) {
+                    finish();
+                    sourceId = read.getInt("id");
+                    sourceNum = int(read.getInt("num"));
+                    const int clase = int(read.getInt("clase"));
+                    if (!selected(clase)) return;
+                    const int colegio = int(read.getInt("colegio"));
+                    const std::optional<int64_t> idaux = copyVoucherData(read.getInt("idaux"), colegio);
+                    if (!idaux) return;
+                    ++r_.entries;
+                    progress_(r_.entries * 100 / total, "asientos",
+                              "importando asientos " + std::to_string(r_.entries) + "/" + std::to_string(total));
+                    insEntry.execute({++num, year, clase, read.getText("descrip"), read.getDate("fecha"), *idaux,
+                                      colegio, read.getInt("nrec"), read.getText("concepto")});
+                    id = insEntry.getInt(0);
+                    npas = 0;
+                    checksum = 0;
+                    debits = Amount();
                 }
-                lines.close();
-                fingerprint.execute({npas, checksum, debits, id});
-                r_.lines += npas;
+                if (id == 0 || read.isNull("pid")) return;
+                const std::string dh = read.getText("dh");
+                const char side = !dh.empty() && dh[0] == 'D' ? 'D' : 'C';
+                const Amount importe = read.getAmount("importe");
+                insLine.execute({TrimPaddedCode(read.getText("cod")), id, year, ++npas, read.getInt("nconcep"),
+                                 std::string(1, side), read.getText("detalle"), importe,
+                                 read.isNull("pfecha") ? db::Value() : db::Value(read.getDate("pfecha")),
+                                 read.isNull("pfechav") ? db::Value() : db::Value(read.getDate("pfechav"))});
+                checksum += insLine.getInt(0);
+                if (side == 'D') debits += importe;
             });
         }
+        Step("al copiar el asiento " + std::to_string(sourceNum) + " del origen", finish);
     }
 
     db::Transaction& src_;
