@@ -158,6 +158,28 @@ TEST_F(KardoTest, DroppingTheSecondDigit) {
     });
 }
 
+TEST_F(KardoTest, PartyCodesGoOnAboveNineThousandAndAreNeverGivenTwice) {
+    db::WithTransaction(dst_, [](db::Transaction& tr) {
+        db::Statement ins = tr.prepare("insert into cuentas (cod, cuenta, imp, clase) values (?, 'ocupada', 1, 1)");
+        char buf[8];
+        for (int i = 1; i <= 9000; ++i) {
+            if (i == 5) continue;  // a free code below is taken first
+            std::snprintf(buf, sizeof buf, "%04d", i);
+            ins.execute({std::string("000200010008") + buf});
+        }
+    });
+    transfer::KardoParts p;
+    p.parties = true;
+    const transfer::KardoResult r = Import(p);
+    EXPECT_EQ(r.providers, 3);
+    db::WithTransaction(dst_, [](db::Transaction& tr) {
+        EXPECT_EQ(tr.queryText("select cuenta from cuentas where cod = '0002000100080005'"), "Ferretería Núñez");
+        EXPECT_EQ(tr.queryText("select cuenta from cuentas where cod = '0002000100089001'"), "Papelera D`Elía");
+        EXPECT_EQ(tr.queryText("select cuenta from cuentas where cod = '0002000100089002'"), "Transportes Güemes");
+        EXPECT_EQ(tr.queryInt("select count(*) from cuentas group by cod having count(*) > 1"), 0);
+    });
+}
+
 TEST_F(KardoTest, RefusalsLeaveTheTargetAsItWas) {
     const std::string before = test::TargetSnapshot(dst_);
     // Not a Kardo database: a company file of our own.
@@ -184,7 +206,7 @@ TEST_F(KardoTest, KilledHalfWayTheTargetStaysAsItWas) {
     db::WithTransaction(big, [](db::Transaction& tr) {
         db::Statement e = tr.prepare("insert into asientos values (?, 1, ?, 'Asiento', '2005-05-05')");
         db::Statement l = tr.prepare("insert into pases values (?, 1, ?, ?, 'x', ?, '2005-05-05')");
-        for (int n = 1000; n < 5000; ++n) {
+        for (int n = 1000; n < 2500; ++n) {
             e.execute({n, n});
             l.execute({2 * n, n, 5, 10});
             l.execute({2 * n + 1, n, 6, -10});

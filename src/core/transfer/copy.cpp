@@ -8,7 +8,6 @@
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "entries/entries.h"
-#include "entries/monthsums.h"
 #include "transfer/rowcopy.h"
 #include "transfer/progress.h"
 
@@ -403,10 +402,7 @@ CopyResult CopyCompany(const std::string& sourceDsn, const std::string& targetDs
         throw std::runtime_error(refusal);
     CopyResult r;
     Copier(src, dst, options, r).run();
-    if (options.progress) options.progress(100, "Guardando registros importados");
-    entries::FoldMonthlyBalances(dst);
-    dst.commit();
-    src.commit();
+    CommitTransfer(dst, options.progress, &src);
     return r;
 }
 

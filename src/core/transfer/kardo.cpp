@@ -9,7 +9,7 @@
 
 #include "app/sqlhelpers.h"
 #include "db/database.h"
-#include "entries/monthsums.h"
+#include "transfer/rowcopy.h"
 #include "vouchers/importline.h"
 
 namespace kesh::transfer {
@@ -234,7 +234,12 @@ private:
                     const bool credit = a.cents() >= 0;
                     const Amount importe = credit ? a : Amount::fromCents(-a.cents());
                     // Details are cut to the column, as typed ones are.
-                    insLine.execute({accountCode(lines.getInt("idcta")), id, r_.year, ++npas, fecha,
+                    const std::string account = accountCode(lines.getInt("idcta"));
+                    if (account.empty())
+                        r_.errors.push_back("AVISO Asiento " + std::to_string(read.getInt("num")) +
+                                            ": la cuenta de un pase (idcta=" + std::to_string(lines.getInt("idcta")) +
+                                            ") no existe en el origen; el pase quedó sin cuenta.");
+                    insLine.execute({account, id, r_.year, ++npas, fecha,
                                      Utf8Left(Text(lines, "DETALLE"), 30), credit ? "C" : "D", importe});
                     checksum += insLine.getInt(0);
                     if (!credit) debits += importe;
@@ -485,10 +490,7 @@ KardoResult ImportKardo(const std::string& bdc, int64_t companyId, const std::st
     db::Transaction dst = dest.begin();
     KardoResult r;
     Importer(src, dst, companyId, options, r).run();
-    if (options.progress) options.progress(100, "Guardando registros importados");
-    entries::FoldMonthlyBalances(dst);
-    dst.commit();
-    src.commit();
+    CommitTransfer(dst, options.progress, &src);
     return r;
 }
 

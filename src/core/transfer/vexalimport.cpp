@@ -3,7 +3,7 @@
 
 #include "app/sqlhelpers.h"
 #include "db/database.h"
-#include "entries/monthsums.h"
+#include "transfer/rowcopy.h"
 
 namespace kesh::transfer {
 
@@ -75,9 +75,7 @@ VexalResult ImportVexal(const std::string& dsn, const VexalOptions& o) {
             throw ex.withContext("ASIEN.PRO, registro " + std::to_string(e.record));
         }
     }
-    if (o.progress) o.progress(100, "Guardando registros importados");
-    entries::FoldMonthlyBalances(tr);
-    tr.commit();
+    CommitTransfer(tr, o.progress);
     return r;
 }
 

@@ -31,26 +31,17 @@ TImport1Form::TImport1Form(QWidget* parent, const std::string& appDir) : QDialog
     setWindowTitle(QStringLiteral("Copiar partes de una empresa a otra"));
     auto* v = new QVBoxLayout(this);
 
-    auto* companies = new QGridLayout;
-    auto side = [&](int row, const char* title, const char* hint, QLabel*& label, QPushButton*& button) {
-        companies->addWidget(new QLabel(QString::fromUtf8(title), this), row, 0);
-        label = gui::NameLabel(this);
-        button = new QPushButton(QStringLiteral("..."), this);
-        button->setToolTip(QString::fromUtf8(hint));
-        button->setFixedWidth(32);
-        button->setAutoDefault(false);
-        companies->addWidget(label, row, 1);
-        companies->addWidget(button, row, 2);
-    };
-    side(0, "EMPRESA ORIGEN", "Seleccionar empresa origen", LBase1, BtOrigen);
-    side(1, "EMPRESA DESTINO", "Seleccionar empresa destino", LBase2, BtDestino);
-    v->addLayout(companies);
+    auto* companiesBox = new QWidget(this);
+    auto* companies = new QGridLayout(companiesBox);
+    companies->setContentsMargins(0, 0, 0, 0);
+    gui::CompanyRow(companies, 0, "EMPRESA ORIGEN", "Seleccionar empresa origen", LBase1, BtOrigen);
+    gui::CompanyRow(companies, 1, "EMPRESA DESTINO", "Seleccionar empresa destino", LBase2, BtDestino);
+    v->addWidget(companiesBox);
 
     pEjOrigen = new QGroupBox(QStringLiteral("Partes a copiar"), this);
     auto* parts = new QGridLayout(pEjOrigen);
     auto box = [&](const char* text, int row, int col) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), pEjOrigen);
-        parts->addWidget(c, row, col);
+        QCheckBox* c = gui::PartBox(parts, text, row, col);
         connect(c, &QCheckBox::toggled, this, &TImport1Form::UpdateRules);
         return c;
     };

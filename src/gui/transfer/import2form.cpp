@@ -26,30 +26,18 @@ using namespace kesh;
 TImport2Form::TImport2Form(QWidget* parent, const std::string& appDir) : QDialog(parent), appDir_(appDir) {
     setWindowTitle(QStringLiteral("Importar de Kardo 2001"));
     auto* v = new QVBoxLayout(this);
-    auto* top = new QGridLayout;
-    auto fileRow = [&](int row, const char* title, QLabel*& label, QPushButton*& button) {
-        top->addWidget(new QLabel(QString::fromUtf8(title), this), row, 0);
-        label = gui::NameLabel(this);
-        button = new QPushButton(QStringLiteral("..."), this);
-        button->setToolTip(QStringLiteral("Abrir base"));
-        button->setFixedWidth(32);
-        button->setAutoDefault(false);
-        top->addWidget(label, row, 1);
-        top->addWidget(button, row, 2);
-    };
-    fileRow(0, "Base de datos origen", LBase1, BtOrigen);
-    top->addWidget(new QLabel(QStringLiteral("Empresa origen"), this), 1, 0);
-    CbEmpresa = new QComboBox(this);
+    auto* topBox = new QWidget(this);
+    auto* top = new QGridLayout(topBox);
+    top->setContentsMargins(0, 0, 0, 0);
+    gui::CompanyRow(top, 0, "Base de datos origen", "Abrir base", LBase1, BtOrigen);
+    top->addWidget(new QLabel(QStringLiteral("Empresa origen"), topBox), 1, 0);
+    CbEmpresa = new QComboBox(topBox);
     top->addWidget(CbEmpresa, 1, 1);
-    v->addLayout(top);
+    v->addWidget(topBox);
 
     pPartes = new QGroupBox(QStringLiteral("Partes a importar"), this);
     auto* parts = new QGridLayout(pPartes);
-    auto box = [&](const char* text, int row, int col) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), pPartes);
-        parts->addWidget(c, row, col);
-        return c;
-    };
+    auto box = [&](const char* text, int row, int col) { return gui::PartBox(parts, text, row, col); };
     ChkTodo = box("Importar todo", 0, 0);
     ChkCuentas = box("Plan de cuentas", 1, 0);
     ChkNivel1 = box("Eliminar nivel 1", 1, 1);
@@ -65,18 +53,11 @@ TImport2Form::TImport2Form(QWidget* parent, const std::string& appDir) : QDialog
     connect(ChkTodo, &QCheckBox::clicked, this, &TImport2Form::TodoClick);
     v->addWidget(pPartes);
 
-    auto* target = new QGridLayout;
-    QLabel* l2;
-    QPushButton* b2;
-    target->addWidget(new QLabel(QStringLiteral("Empresa destino"), this), 0, 0);
-    LBase2 = l2 = gui::NameLabel(this);
-    BtDestino = b2 = new QPushButton(QStringLiteral("..."), this);
-    b2->setToolTip(QStringLiteral("Abrir base"));
-    b2->setFixedWidth(32);
-    b2->setAutoDefault(false);
-    target->addWidget(l2, 0, 1);
-    target->addWidget(b2, 0, 2);
-    v->addLayout(target);
+    auto* targetBox = new QWidget(this);
+    auto* target = new QGridLayout(targetBox);
+    target->setContentsMargins(0, 0, 0, 0);
+    gui::CompanyRow(target, 0, "Empresa destino", "Abrir base", LBase2, BtDestino);
+    v->addWidget(targetBox);
     LErrores = new QListWidget(this);
     LErrores->setVisible(false);
     LErrores->setMinimumHeight(120);

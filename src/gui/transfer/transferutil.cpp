@@ -1,6 +1,9 @@
 #include "gui/transfer/transferutil.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QLabel>
@@ -11,13 +14,27 @@
 
 namespace kesh::gui {
 
-QLabel* NameLabel(QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(380);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
+void CompanyRow(QGridLayout* grid, int row, const char* title, const char* hint, QLabel*& label,
+                QPushButton*& button) {
+    QWidget* parent = grid->parentWidget();
+    grid->addWidget(new QLabel(QString::fromUtf8(title), parent), row, 0);
+    label = new QLabel(parent);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(380);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    button = new QPushButton(QStringLiteral("..."), parent);
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setFixedWidth(32);
+    button->setAutoDefault(false);
+    grid->addWidget(label, row, 1);
+    grid->addWidget(button, row, 2);
+}
+
+QCheckBox* PartBox(QGridLayout* grid, const char* text, int row, int col) {
+    auto* c = new QCheckBox(QString::fromUtf8(text), grid->parentWidget());
+    grid->addWidget(c, row, col);
+    return c;
 }
 
 QDateEdit* DateField(QWidget* parent, bool months) {

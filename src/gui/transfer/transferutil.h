@@ -7,7 +7,10 @@
 #include "app/context.h"
 #include "transfer/progress.h"
 
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QPushButton;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -15,8 +18,12 @@ class QWidget;
 
 namespace kesh::gui {
 
-// A sunken label that shows a database name.
-QLabel* NameLabel(QWidget* parent);
+// A row of `grid`: the title, a sunken label that shows a database name and its "..." button
+// with `hint`.
+void CompanyRow(QGridLayout* grid, int row, const char* title, const char* hint, QLabel*& label,
+                QPushButton*& button);
+// A check box of a parts panel at (row, col) of `grid`.
+QCheckBox* PartBox(QGridLayout* grid, const char* text, int row, int col);
 // A date field "dd/mm/yyyy", or "mm/yyyy" for months, with the calendar.
 QDateEdit* DateField(QWidget* parent, bool months);
 // "[3]  Ejercicio 2026" for each year, cut to 60 characters; the first one selected.
