@@ -100,13 +100,7 @@ TImport1Form::TImport1Form(QWidget* parent, const std::string& appDir) : QDialog
     connect(chkNewEj, &QCheckBox::toggled, this, &TImport1Form::UpdateRules);
     v->addWidget(pEjDestino);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    Label1 = new QLabel(this);
-    v->addWidget(ProgressBar1);
-    v->addWidget(Label1);
-    v->addLayout(gui::OkCancelRow(this, BtnImportar, &BtnCancelar, QStringLiteral("Importar")));
+    gui::ProgressAndButtons(this, v, ProgressBar1, Label1, BtnImportar, BtnCancelar);
     v->addStretch();
 
     connect(BtOrigen, &QPushButton::clicked, this, [this] { ChooseCompany(true); });

@@ -63,13 +63,7 @@ TImport2Form::TImport2Form(QWidget* parent, const std::string& appDir) : QDialog
     LErrores->setMinimumHeight(120);
     v->addWidget(LErrores);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    Label1 = new QLabel(this);
-    v->addWidget(ProgressBar1);
-    v->addWidget(Label1);
-    v->addLayout(gui::OkCancelRow(this, BtnImportar, &BtnCancelar, QStringLiteral("Importar")));
+    gui::ProgressAndButtons(this, v, ProgressBar1, Label1, BtnImportar, BtnCancelar);
 
     connect(BtOrigen, &QPushButton::clicked, this, [this] {
         const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Abrir base"), QString(),

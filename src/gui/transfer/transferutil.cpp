@@ -1,6 +1,7 @@
 #include "gui/transfer/transferutil.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QPushButton>
@@ -9,7 +10,10 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <QVBoxLayout>
+
 #include "app/sqlhelpers.h"
+#include "gui/app/guiutil.h"
 #include "print/qtconvert.h"
 
 namespace kesh::gui {
@@ -49,6 +53,17 @@ void FillYearList(QComboBox* list, const std::vector<FiscalYear>& years) {
     for (const FiscalYear& y : years)
         list->addItem(Q(Utf8Left("[" + std::to_string(y.id) + "]  " + y.descrip, 60)));
     if (!years.empty()) list->setCurrentIndex(0);
+}
+
+void ProgressAndButtons(QDialog* dlg, QVBoxLayout* into, QProgressBar*& bar, QLabel*& text,
+                        QPushButton*& import, QPushButton*& cancel) {
+    bar = new QProgressBar(dlg);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    text = new QLabel(dlg);
+    into->addWidget(bar);
+    into->addWidget(text);
+    into->addLayout(OkCancelRow(dlg, import, &cancel, QStringLiteral("Importar")));
 }
 
 transfer::ProgressFn ProgressTo(QProgressBar* bar, QLabel* text) {

@@ -8,6 +8,8 @@
 #include "transfer/progress.h"
 
 class QCheckBox;
+class QDialog;
+class QVBoxLayout;
 class QComboBox;
 class QGridLayout;
 class QPushButton;
@@ -28,6 +30,10 @@ QCheckBox* PartBox(QGridLayout* grid, const char* text, int row, int col);
 QDateEdit* DateField(QWidget* parent, bool months);
 // "[3]  Ejercicio 2026" for each year, cut to 60 characters; the first one selected.
 void FillYearList(QComboBox* list, const std::vector<FiscalYear>& years);
+// The bottom of the copy and import windows: the progress bar (0 to 100), its text line and the
+// "Importar" / "Cancelar" row.
+void ProgressAndButtons(QDialog* dlg, QVBoxLayout* into, QProgressBar*& bar, QLabel*& text,
+                        QPushButton*& import, QPushButton*& cancel);
 // The progress of a copy or import shown on a bar and its text line, repainted at once.
 transfer::ProgressFn ProgressTo(QProgressBar* bar, QLabel* text);
 
