@@ -47,6 +47,8 @@
 #include "gui/entries/asitipofrm.h"
 #include "gui/entries/brasifrm.h"
 #include "gui/entries/reenumfrm.h"
+#include "gui/transfer/import1form.h"
+#include "gui/transfer/import2form.h"
 #include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
@@ -953,15 +955,28 @@ void TMenuFrm::PosicionIvaClick() { enConstruccion(); }
 void TMenuFrm::GenClientesClick() { enConstruccion(); }
 void TMenuFrm::GenVentasClick() { enConstruccion(); }
 void TMenuFrm::DiscontinuidadClick() { enConstruccion(); }
-void TMenuFrm::CopiarDatosClick() { if (CheckLevel(level::kCopiarDatos)) enConstruccion(); }
+void TMenuFrm::CopiarDatosClick() {
+    if (!CheckLevel(level::kCopiarDatos)) return;
+    gui::ShowCopiarDatos(this, ctx_.appDir);
+    // Either side may be the open company: its screens show what the copy wrote.
+    OpenCompanyKeeping(ctx_.currentEj.id);
+}
 void TMenuFrm::ActualizarBasesClick() {
     TActualizarBasesFrm f(
         ctx_.appDir, InstalledFilesDir(ProgramDir()), [this] { if (db0_) db0_->close(); },
         [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); }, this);
     f.exec();
 }
-void TMenuFrm::ImportarKardoClick() { if (CheckLevel(level::kImportarKardo)) enConstruccion(); }
-void TMenuFrm::ImportarVexalClick() { enConstruccion(); }
+void TMenuFrm::ImportarKardoClick() {
+    if (!CheckLevel(level::kImportarKardo)) return;
+    gui::ShowImportarKardo(this, ctx_.appDir);
+    OpenCompanyKeeping(ctx_.currentEj.id);
+}
+void TMenuFrm::ImportarVexalClick() {
+    if (!gui::ImportarVexal(this, ctx_.companyPath)) return;
+    OpenCompanyKeeping(ctx_.currentEj.id);
+    ShowNotice(this, QStringLiteral("Proceso terminado"));
+}
 void TMenuFrm::ImportarComprobantesClick() {
     if (!kesh::gui::ShowImportarComprobantes(this, ctx_)) return;
     if (gui::TBrAsiFrm* b = gui::TBrAsiFrm::instance()) b->Reload();
