@@ -6,6 +6,8 @@
 #include "print/qtconvert.h"
 #include "print/units.h"
 
+#include <QFontMetricsF>
+
 namespace kesh::print {
 
 using reports::Group;
@@ -345,7 +347,7 @@ public:
     static constexpr double kLevelX[6] = {0, 91.0, 108.2, 125.4, 142.9, 160.3};
     static constexpr double kLevelW = 16.9;
     void paintHeadings(const Canvas& c) const override {
-        const TextStyle& s = st(Group::Enca);
+        const TextStyle& s = enca_;
         c.fill(s.back);
         c.left(1.6, QStringLiteral("Código"), s);
         c.left(25.1, QStringLiteral("Cuenta"), s);
@@ -495,6 +497,24 @@ public:
         place(45, vouchers::PartyHeading(side));
         for (const auto& c : columns_) place(c.width, c.heading);
         totals_.fill(Amount());
+        // Many columns on a narrow page: the letters shrink until a date, a voucher number, a
+        // CUIT and a large amount fit their columns (never below 4 points).
+        const char* samples[] = {"00/00/0000", "NCC. A 0000-00000000", "00-00000000-0"};
+        double scale = 1;
+        auto fit = [&](const QString& text, double width, const QFont& f) {
+            const QFontMetricsF fm(f);
+            const double mm = fm.horizontalAdvance(text) * 25.4 / (fm.fontDpi() > 0 ? fm.fontDpi() : 96.0);
+            if (mm > width && mm > 0) scale = std::min(scale, width / mm);
+        };
+        const QFont body = st(Group::Cuerpo).font, total = st(Group::Total).font;
+        for (int i = 0; i < 3; ++i) fit(QString::fromLatin1(samples[i]), slots_[std::size_t(i)].w, body);
+        for (std::size_t i = 4; i < slots_.size(); ++i) {
+            fit(QStringLiteral("(9.999.999,99)"), slots_[i].w, body);
+            fit(QStringLiteral("(99999999,99)"), slots_[i].w, total);
+        }
+        body_ = Scaled(st(Group::Cuerpo), scale);
+        total_ = Scaled(st(Group::Total), scale);
+        enca_ = Scaled(st(Group::Enca), scale);
     }
     std::unique_ptr<BandLayout> clone() const override { return std::make_unique<VatBook>(*this); }
 
@@ -503,7 +523,7 @@ public:
     }
     double headingHeight() const override { return line(Group::Enca) * 2; }
     void paintHeadings(const Canvas& c) const override {
-        const TextStyle& s = st(Group::Enca);
+        const TextStyle& s = enca_;
         c.fill(s.back);
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             const Slot& sl = slots_[i];
@@ -529,9 +549,10 @@ public:
             texts << Q(vouchers::FormatBookAmount(a));
         }
         const std::vector<Slot> places = slots_;
-        b = detail([=](const Canvas& c, const TextStyle& s) {
+        const TextStyle bs = body_;
+        b = detail([=](const Canvas& c, const TextStyle&) {
             for (int i = 0; i < texts.size(); ++i)
-                c.text(places[i].x, places[i].w, texts[i], s,
+                c.text(places[i].x, places[i].w, texts[i], bs,
                        i < 4 ? Qt::AlignLeft : Qt::AlignRight);
         });
         // The carried subtotals, when the page ends here and rows remain.
@@ -550,7 +571,7 @@ private:
         for (std::size_t i = 0; i < columns_.size(); ++i)
             values << Q(vouchers::FormatBookTotal(totals_[i]));
         const std::vector<Slot> places = slots_;
-        const TextStyle s = st(Group::Total);
+        const TextStyle s = total_;
         const QString cap = QString::fromUtf8(caption);
         return [=](const Canvas& c) {
             c.fill(s.back);
@@ -568,8 +589,14 @@ private:
         return b;
     }
 
+    static TextStyle Scaled(TextStyle s, double scale) {
+        if (scale < 1) s.font.setPointSizeF(std::max(4.0, s.font.pointSizeF() * scale));
+        return s;
+    }
+
     std::vector<vouchers::VatColumn> columns_;
     std::vector<Slot> slots_;
+    TextStyle body_, total_, enca_;
     std::array<Amount, 12> totals_{};
     int count_ = 0;
     bool done_ = false;

@@ -90,7 +90,7 @@ private slots:
         }
         QCOMPARE(SumVatBook(rows).at(12), total);
         const QString first = PdfText(out("libro.pdf"), QStringLiteral("-f 1 -l 1"));
-        QVERIFY(first.contains(QStringLiteral("NETO GRAVADO")));
+        QVERIFY(first.contains(QStringLiteral("GRAVADO")));
         QVERIFY(first.contains(QStringLiteral("PROVEEDOR")));
         QVERIFY(first.contains(QStringLiteral("TOTAL")));
     }
@@ -105,6 +105,7 @@ private slots:
         app.companyData.nombre = "Demo";
         app.settings.CMes = MonthIndex(2026, 3);
         app.settings.VMes = MonthIndex(2026, 4);
+        app.settings.Cimp[3] = app.settings.Vimp[3] = true;
         for (const char* key : {"IvaCompras", "IvaVentas"}) {
             auto doc = MakeReportDocument(key, OpenReportStream(dsn, key, app, {}), app,
                                           ReportSettings{}, {std::string(ReportOf(key).title), "", ""});

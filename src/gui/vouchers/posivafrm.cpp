@@ -108,6 +108,8 @@ TPosIvaFrm::TPosIvaFrm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
     lay->addLayout(leftCol, 3);
     lay->addLayout(rightCol, 2);
 
+    note->setMinimumHeight(note->fontMetrics().lineSpacing() * 5);
+    resize(720, 500);
     BtPreview->setDefault(true);
     for (QPushButton* b : {BtPrint, BtPdf, BtDosPreview, BtDosPrint, BtCancel}) b->setAutoDefault(false);
     ArrowsMoveFocus(this);
