@@ -36,6 +36,49 @@ begin
   return s;
 end^
 
+/* The vouchers of a fiscal month (lado 1 purchases, 2 sales, 0 both) with the signed amount
+   of each concept. The month's vouchers are found through auxasi.mes and each one's lines
+   through pases.idasi, whatever the index statistics say: a plan that starts from the lines
+   reads every line of the company, and one that also takes the year's index of asientos
+   walks the whole year for every voucher (hence "+ 0"). */
+create or alter procedure pIvaComprob (ej integer, mes integer, lado integer)
+returns (
+  idasi integer, fecha date, clase integer, tipo varchar(5), nro varchar(12), nro2 varchar(12),
+  ref varchar(40), idtipop integer, porib numeric(9,2), codprov varchar(20),
+  im1 numeric(18,2), im2 numeric(18,2), im3 numeric(18,2), im4 numeric(18,2),
+  im5 numeric(18,2), im6 numeric(18,2), im7 numeric(18,2), im8 numeric(18,2),
+  im9 numeric(18,2), im10 numeric(18,2), im11 numeric(18,2), im12 numeric(18,2))
+as
+declare variable vresta integer;
+declare variable xid integer;
+begin
+  for select x.id, x.tipo, x.nro, x.nro2, x.ref, coalesce(x.idtipop, 0), coalesce(x.porib, 0),
+             x.codprov, coalesce(x.resta, 0)
+        from auxasi x
+       where x.mes = :mes
+        into :xid, :tipo, :nro, :nro2, :ref, :idtipop, :porib, :codprov, :vresta
+  do
+  for select a.id, a.fecha, a.clase from asientos a
+       where a.idaux = :xid and a.idej + 0 = :ej and a.clase + 0 between 1 and 6
+        into :idasi, :fecha, :clase
+  do
+  begin
+    if (lado = 0 or (lado = 1 and clase in (1, 3, 4)) or (lado = 2 and clase in (2, 5, 6))) then
+    begin
+      select coalesce(sum(iif(nconcep = 1, s, 0)), 0), coalesce(sum(iif(nconcep = 2, s, 0)), 0),
+             coalesce(sum(iif(nconcep = 3, s, 0)), 0), coalesce(sum(iif(nconcep = 4, s, 0)), 0),
+             coalesce(sum(iif(nconcep = 5, s, 0)), 0), coalesce(sum(iif(nconcep = 6, s, 0)), 0),
+             coalesce(sum(iif(nconcep = 7, s, 0)), 0), coalesce(sum(iif(nconcep = 8, s, 0)), 0),
+             coalesce(sum(iif(nconcep = 9, s, 0)), 0), coalesce(sum(iif(nconcep = 10, s, 0)), 0),
+             coalesce(sum(iif(nconcep = 11, s, 0)), 0), coalesce(sum(iif(nconcep = 12, s, 0)), 0)
+        from (select nconcep, importe * f_ivasigno(resta, :vresta, :clase) s
+                from pases where idasi = :idasi)
+        into :im1, :im2, :im3, :im4, :im5, :im6, :im7, :im8, :im9, :im10, :im11, :im12;
+      suspend;
+    end
+  end
+end^
+
 /* The VAT book of a side (1 purchases, 2 sales) for one fiscal month: one row per voucher,
    by date and number, with the signed amount of each concept. */
 create or alter procedure pLibroIva (ej integer, lado integer, mes integer)
@@ -45,35 +88,18 @@ returns (
   im5 numeric(18,2), im6 numeric(18,2), im7 numeric(18,2), im8 numeric(18,2),
   im9 numeric(18,2), im10 numeric(18,2), im11 numeric(18,2), im12 numeric(18,2))
 as
-declare variable idasi integer;
-declare variable clase integer;
-declare variable vresta integer;
 begin
-  for select a.id, a.fecha, a.clase, coalesce(x.resta, 0),
-             f_ivatipnro(a.clase, x.tipo, x.nro, x.nro2),
+  for select v.fecha, f_ivatipnro(v.clase, v.tipo, v.nro, v.nro2),
              substring(coalesce(c.cuenta, '') from 1 for 60),
-             substring(coalesce(xc.doc, '') from 1 for 15)
-        from auxasi x
-        join asientos a on a.idaux = x.id
-        left join cuentas c on c.cod = x.codprov
+             substring(coalesce(xc.doc, '') from 1 for 15),
+             v.im1, v.im2, v.im3, v.im4, v.im5, v.im6, v.im7, v.im8, v.im9, v.im10, v.im11, v.im12
+        from pIvaComprob(:ej, :mes, :lado) v
+        left join cuentas c on c.cod = v.codprov
         left join auxctas xc on xc.id = c.idaux
-       where x.mes = :mes and a.idej = :ej
-         and a.clase in (iif(:lado = 1, 1, 2), iif(:lado = 1, 3, 5), iif(:lado = 1, 4, 6))
-       order by a.fecha, x.tipo, x.nro, a.id
-        into :idasi, :fech, :clase, :vresta, :tipnro, :prove, :cuit
-  do
-  begin
-    select coalesce(sum(iif(nconcep = 1, s, 0)), 0), coalesce(sum(iif(nconcep = 2, s, 0)), 0),
-           coalesce(sum(iif(nconcep = 3, s, 0)), 0), coalesce(sum(iif(nconcep = 4, s, 0)), 0),
-           coalesce(sum(iif(nconcep = 5, s, 0)), 0), coalesce(sum(iif(nconcep = 6, s, 0)), 0),
-           coalesce(sum(iif(nconcep = 7, s, 0)), 0), coalesce(sum(iif(nconcep = 8, s, 0)), 0),
-           coalesce(sum(iif(nconcep = 9, s, 0)), 0), coalesce(sum(iif(nconcep = 10, s, 0)), 0),
-           coalesce(sum(iif(nconcep = 11, s, 0)), 0), coalesce(sum(iif(nconcep = 12, s, 0)), 0)
-      from (select nconcep, importe * f_ivasigno(resta, :vresta, :clase) s
-              from pases where idasi = :idasi)
-      into :im1, :im2, :im3, :im4, :im5, :im6, :im7, :im8, :im9, :im10, :im11, :im12;
-    suspend;
-  end
+       order by v.fecha, v.tipo, v.nro, v.idasi
+        into :fech, :tipnro, :prove, :cuit, :im1, :im2, :im3, :im4, :im5, :im6, :im7, :im8,
+             :im9, :im10, :im11, :im12
+  do suspend;
 end^
 
 /* VAT position, sections 1 and 2: the month's vouchers of a side (2 sales, 1 purchases)
@@ -88,24 +114,11 @@ as
 declare variable clase integer;
 declare variable letra varchar(5);
 begin
-  for select coalesce(t.descrip, 'No definido'), a.clase, x.tipo,
-             sum(iif(p.nconcep = 1, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 2, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 3, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 4, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 5, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 6, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 7, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 8, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep in (9, 10), p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 12, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 11, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0))
-        from auxasi x
-        join asientos a on a.idaux = x.id
-        join pases p on p.idasi = a.id
-        left join tipoper t on t.id = x.idtipop
-       where x.mes = :mes and a.idej = :ej
-         and a.clase in (iif(:lado = 1, 1, 2), iif(:lado = 1, 3, 5), iif(:lado = 1, 4, 6))
+  for select coalesce(t.descrip, 'No definido'), v.clase, v.tipo, sum(v.im1), sum(v.im2),
+             sum(v.im3), sum(v.im4), sum(v.im5), sum(v.im6), sum(v.im7), sum(v.im8),
+             sum(v.im9 + v.im10), sum(v.im12), sum(v.im11)
+        from pIvaComprob(:ej, :mes, :lado) v
+        left join tipoper t on t.id = v.idtipop
        group by 1, 2, 3
        order by 1, 2, 3
         into :oper, :clase, :letra, :neto, :iva1, :iva2, :impin, :retiv, :periv, :retib,
@@ -131,24 +144,18 @@ declare variable clase integer;
 declare variable ret numeric(18,2);
 declare variable per numeric(18,2);
 begin
-  for select a.fecha, a.clase,
-             decode(a.clase, 1, 'FC.', 2, 'FV.', 3, 'NCC.', 4, 'NDC.', 5, 'NCV.', 'NDV.') || ' ' ||
-               substring(trim(coalesce(x.tipo, '')) from 1 for 4),
-             lpad(trim(coalesce(x.nro, '')), 12, '0'),
+  for select v.fecha, v.clase,
+             decode(v.clase, 1, 'FC.', 2, 'FV.', 3, 'NCC.', 4, 'NDC.', 5, 'NCV.', 'NDV.') || ' ' ||
+               substring(trim(coalesce(v.tipo, '')) from 1 for 4),
+             lpad(trim(coalesce(v.nro, '')), 12, '0'),
              substring(coalesce(xc.doc, '') from 1 for 15), coalesce(c.cuenta, ''),
              coalesce(xc.dom, ''), coalesce(xc.cp, ''), coalesce(xc.loc, ''),
-             substring(coalesce(x.ref, '') from 1 for 30),
-             sum(iif(p.nconcep = :cret, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = :cper, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0))
-        from auxasi x
-        join asientos a on a.idaux = x.id
-        join pases p on p.idasi = a.id and p.nconcep in (:cret, :cper)
-        left join cuentas c on c.cod = x.codprov
+             substring(coalesce(v.ref, '') from 1 for 30),
+             decode(:cret, 5, v.im5, 7, v.im7, 0), decode(:cper, 6, v.im6, 8, v.im8, 0)
+        from pIvaComprob(:ej, :mes, 0) v
+        left join cuentas c on c.cod = v.codprov
         left join auxctas xc on xc.id = c.idaux
-       where x.mes = :mes and a.idej = :ej and a.clase between 1 and 6
-       group by a.id, a.fecha, a.clase, x.tipo, x.nro, xc.doc, c.cuenta, xc.dom, xc.cp, xc.loc,
-                x.ref
-       order by a.fecha, a.clase, x.nro
+       order by v.fecha, v.clase, v.nro
         into :fecha, :clase, :tipo, :nro, :cuit, :prove, :dom, :cp, :loc, :ref, :ret, :per
   do
   begin
@@ -206,16 +213,11 @@ returns (
   retib numeric(18,2), apagar numeric(18,2), provi varchar(20), salicib varchar(12))
 as
 begin
-  for select cast(coalesce(x.porib, 0) as integer), trim(coalesce(xc.provincia, '')),
-             sum(iif(p.nconcep in (1, 11), p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 8, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)),
-             sum(iif(p.nconcep = 7, p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0))
-        from auxasi x
-        join asientos a on a.idaux = x.id
-        join pases p on p.idasi = a.id
-        left join cuentas c on c.cod = x.codprov
+  for select cast(v.porib as integer), trim(coalesce(xc.provincia, '')),
+             sum(v.im1 + v.im11), sum(v.im8), sum(v.im7)
+        from pIvaComprob(:ej, :mes, 2) v
+        left join cuentas c on c.cod = v.codprov
         left join auxctas xc on xc.id = c.idaux
-       where x.mes = :mes and a.idej = :ej and a.clase in (2, 5, 6)
        group by 2, 1
        order by 2, 1
         into :alicib, :provi, :neto, :perib, :retib

@@ -347,7 +347,7 @@ public:
     static constexpr double kLevelX[6] = {0, 91.0, 108.2, 125.4, 142.9, 160.3};
     static constexpr double kLevelW = 16.9;
     void paintHeadings(const Canvas& c) const override {
-        const TextStyle& s = enca_;
+        const TextStyle& s = st(Group::Enca);
         c.fill(s.back);
         c.left(1.6, QStringLiteral("Código"), s);
         c.left(25.1, QStringLiteral("Cuenta"), s);

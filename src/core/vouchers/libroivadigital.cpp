@@ -61,30 +61,20 @@ struct Row {
     std::array<Amount, 12> im{};
 };
 
-const std::string& VoucherSql() {
-    static const std::string sql = [] {
-        std::string s = "select a.fecha, a.clase, x.tipo, x.nro, x.nro2, x.idtipop, "
-                        "coalesce(c.cuenta, '') nombre, coalesce(xc.doc, '') doc";
-        for (int n = 1; n <= 12; ++n)
-            s += ", coalesce(sum(iif(p.nconcep = " + std::to_string(n) +
-                 ", p.importe * f_ivasigno(p.resta, x.resta, a.clase), 0)), 0) im" +
-                 std::to_string(n);
-        s += " from auxasi x join asientos a on a.idaux = x.id "
-             "left join pases p on p.idasi = a.id "
-             "left join cuentas c on c.cod = x.codprov "
-             "left join auxctas xc on xc.id = c.idaux "
-             "where x.mes = ? and a.idej = ? and a.clase between 1 and 6 "
-             "group by a.id, a.fecha, a.clase, x.tipo, x.nro, x.nro2, x.idtipop, c.cuenta, xc.doc "
-             "order by a.fecha, x.tipo, x.nro, a.id";
-        return s;
-    }();
-    return sql;
-}
+// The books' own reading of the month (pIvaComprob), with the party's name and CUIT.
+constexpr const char* kVoucherSql =
+    "select v.fecha, v.clase, v.tipo, v.nro, v.nro2, v.idtipop, coalesce(c.cuenta, '') nombre, "
+    "coalesce(xc.doc, '') doc, v.im1, v.im2, v.im3, v.im4, v.im5, v.im6, v.im7, v.im8, v.im9, "
+    "v.im10, v.im11, v.im12 "
+    "from pIvaComprob(?, ?, 0) v "
+    "left join cuentas c on c.cod = v.codprov "
+    "left join auxctas xc on xc.id = c.idaux "
+    "order by v.fecha, v.tipo, v.nro, v.idasi";
 
 std::vector<Row> ReadVouchers(db::Transaction& tr, int yearId, int month) {
     std::vector<Row> rows;
-    db::Statement s = tr.prepare(VoucherSql());
-    s.open({month, yearId});
+    db::Statement s = tr.prepare(kVoucherSql);
+    s.open({yearId, month});
     while (s.next()) {
         Row r;
         r.fecha = s.getDate("FECHA");

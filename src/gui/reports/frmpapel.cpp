@@ -24,6 +24,7 @@
 #include "app/termination.h"
 #include "db/database.h"
 #include "gui/reports/fontselectform.h"
+#include "gui/app/guiutil.h"
 #include "gui/reports/frmpreview.h"
 #include "gui/vouchers/lidcodigosfrm.h"
 #include "gui/widgets/waitcursor.h"
@@ -403,16 +404,7 @@ void TFrmPapel::BtnPdfClick() {
     const QString suggested = Q(reports::DefaultPdfPath(ctx_.appDir, key_));
     auto doc = prepare();
     if (!doc) return;
-    QString path;
-    if (pdfPathHook) {
-        path = pdfPathHook(suggested);
-    } else {
-        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento PDF (*.pdf)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().front();
-    }
+    const QString path = pdfPathHook ? pdfPathHook(suggested) : ChoosePdfPath(this, suggested);
     if (path.isEmpty()) return;
     try {
         WaitWindow wait(this, true);

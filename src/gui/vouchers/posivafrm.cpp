@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/sqlhelpers.h"
+#include "gui/app/guiutil.h"
 #include "gui/reports/frmpreview.h"
 #include "gui/vouchers/textreportfrm.h"
 #include "gui/widgets/amountfield.h"
@@ -186,16 +187,7 @@ void TPosIvaFrm::BtPrintClick() {
 
 void TPosIvaFrm::BtPdfClick() {
     const QString suggested = Q(DataDir(ctx_.appDir) + "/posicioniva.pdf");
-    QString path;
-    if (pdfPathHook) {
-        path = pdfPathHook(suggested);
-    } else {
-        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento PDF (*.pdf)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().front();
-    }
+    const QString path = pdfPathHook ? pdfPathHook(suggested) : ChoosePdfPath(this, suggested);
     if (path.isEmpty()) return;
     auto doc = makeDocument();
     if (!doc) return;

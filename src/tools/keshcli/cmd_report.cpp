@@ -216,12 +216,7 @@ int RunReport(const std::vector<std::string>& argv) {
                                 : reports::ReportSettings{};
         if (a.has("pagina")) rs.pagina = ParseInt(a.get("pagina"), "pagina");
         if (subtitle.empty()) subtitle = rs.subtitulo;
-        // Fonts and the PDF writer need a GUI application; offscreen needs no display.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        int qargc = 1;
-        char name[] = "keshcli";
-        char* qargv[] = {name, nullptr};
-        QGuiApplication app(qargc, qargv);
+        const auto app = StartOffscreenGui();
         reports::ReportStream stream = rows ? reports::StreamOf(std::move(*rows))
                                             : reports::OpenReportStream(dsn, key, ctx, p);
         auto doc = print::MakeReportDocument(key, std::move(stream), ctx, rs,

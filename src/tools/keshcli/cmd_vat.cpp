@@ -71,11 +71,7 @@ int RunPosition(const std::vector<std::string>& argv) {
         reports::ReportSettings rs =
             a.has("report-ini") ? reports::LoadReportSettingsFile(a.get("report-ini"), "PosicionIva")
                                 : reports::ReportSettings{};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        int qargc = 1;
-        char name[] = "keshcli";
-        char* qargv[] = {name, nullptr};
-        QGuiApplication app(qargc, qargv);
+        const auto app = StartOffscreenGui();
         auto doc = print::MakePositionDocument(position, ctx, rs,
                                                {title, subtitle, print::PrintedAtNow()});
         WriteOutput(a.get("pdf"), [&](const std::string& path) {

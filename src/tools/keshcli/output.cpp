@@ -43,4 +43,14 @@ void LoadCompany(db::Transaction& tr, AppContext& ctx, const std::string& yearAr
 }
 
 
+#ifdef KESH_HAVE_PRINT
+std::unique_ptr<QGuiApplication> StartOffscreenGui() {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "keshcli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+#endif
+
 } // namespace kesh::cli

@@ -9,6 +9,12 @@
 
 #include "app/context.h"
 
+#ifdef KESH_HAVE_PRINT
+#include <QGuiApplication>
+
+#include <memory>
+#endif
+
 namespace kesh::db {
 class Transaction;
 }
@@ -42,5 +48,10 @@ void WriteOutput(const std::string& out, Write&& write) {
         throw std::runtime_error("No se pudo escribir " + out);
     }
 }
+
+#ifdef KESH_HAVE_PRINT
+// Fonts and the PDF writer need a GUI application; the offscreen platform needs no display.
+std::unique_ptr<QGuiApplication> StartOffscreenGui();
+#endif
 
 } // namespace kesh::cli
