@@ -89,6 +89,14 @@ void Canvas::text(double x, double w, const QString& s, const TextStyle& st,
                  int(align | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
 }
 
+void Canvas::wrapped(double x, double w, const QString& s, const TextStyle& st,
+                     Qt::Alignment align) const {
+    if (!p_ || s.isEmpty()) return;
+    p_->setFont(st.font);
+    p_->setPen(st.color);
+    p_->drawText(QRectF(u(x_ + x), u(y_), u(w), u(h_)), int(align | Qt::AlignVCenter) | Qt::TextWordWrap, s);
+}
+
 void Canvas::dottedLine(double y, const QColor& c) const {
     if (!p_) return;
     QPen pen(c);
@@ -134,7 +142,7 @@ double ReportDocument::headerHeight() const {
 }
 
 double ReportDocument::footerHeight() const {
-    return LineMm(ctx_->style(Group::Cuerpo).font.pointSizeF()) * 2 + 1;
+    return LineMm(ctx_->style(Group::Cuerpo).font.pointSizeF()) * 2 + 1 + first_->carryHeight();
 }
 
 bool ReportDocument::paginate(int maxPages) {
@@ -179,6 +187,7 @@ std::optional<ReportDocument::Start> ReportDocument::runPage(const Start& s, int
     std::optional<Band> pending = s.pending;
     std::string count = s.countBefore;
     bool placed = false;
+    std::function<void(const Canvas&)> carry; // of the last band placed
     std::optional<Start> nextPage;
     for (;;) {
         Band band;
@@ -201,6 +210,7 @@ std::optional<ReportDocument::Start> ReportDocument::runPage(const Start& s, int
         if (band.paint) band.paint(Canvas(p, dpi, left, y, width, band.height));
         y += band.height;
         placed = true;
+        carry = band.carry;
         if (band.newPageAfter) {
             Start n;
             n.layout = s.layout;
@@ -219,13 +229,16 @@ std::optional<ReportDocument::Start> ReportDocument::runPage(const Start& s, int
             break;
         }
     }
-    if (!nextPage) count = s.layout->countLine();
-    if (p) paintFrame(p, dpi, index, count);
+    if (!nextPage) {
+        count = s.layout->countLine();
+        carry = nullptr;
+    }
+    if (p) paintFrame(p, dpi, index, count, carry);
     return nextPage;
 }
 
-void ReportDocument::paintFrame(QPainter* p, double dpi, int index,
-                                const std::string& count) const {
+void ReportDocument::paintFrame(QPainter* p, double dpi, int index, const std::string& count,
+                                const std::function<void(const Canvas&)>& carry) const {
     const PrintContext& c = *ctx_;
     const double left = c.page.left;
     const double width = c.bodyWidth();
@@ -283,7 +296,9 @@ void ReportDocument::paintFrame(QPainter* p, double dpi, int index,
     // Page footer: count line and footer text.
     const double fh = footerHeight();
     const double bl = LineMm(body.font.pointSizeF());
-    Canvas foot(p, dpi, left, c.page.heightMm - c.page.bottom - fh, width, fh);
+    const double ch = first_->carryHeight();
+    if (ch > 0 && carry) carry(Canvas(p, dpi, left, c.page.heightMm - c.page.bottom - fh, width, ch));
+    Canvas foot(p, dpi, left, c.page.heightMm - c.page.bottom - fh + ch, width, fh - ch);
     foot.fill(body.back);
     foot.text(0, width, Q(count + c.printedAt), body, Qt::AlignLeft, 0.5, bl);
     foot.text(0, width, Q(c.settings.textPie), body, Qt::AlignLeft, 0.5 + bl, bl);

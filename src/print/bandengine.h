@@ -90,6 +90,9 @@ public:
     void right(double rightEdge, const QString& s, const TextStyle& st, double w = 40) const {
         text(rightEdge - w, w, s, st, Qt::AlignRight);
     }
+    // Text broken into lines at blanks to fit the width (two-line column headings).
+    void wrapped(double x, double w, const QString& s, const TextStyle& st,
+                 Qt::Alignment align = Qt::AlignLeft) const;
     void dottedLine(double y, const QColor& c) const;
     void line(double x, double y, double w, double thick, const QColor& c) const;
     void image(const QImage& img, double x, double y, double w, double h) const;
@@ -104,6 +107,9 @@ struct Band {
     double height = 0; // mm; 0 means the band is not printed
     std::function<void(const Canvas&)> paint;
     bool newPageAfter = false;
+    // Painted in the page footer's carry area when the page ends after this band and the
+    // report goes on (the carried subtotals of the VAT books); empty: nothing.
+    std::function<void(const Canvas&)> carry;
 };
 
 // One report's bands and band events.
@@ -130,6 +136,8 @@ public:
     virtual Captions captions() const { return {}; }
     // The address line joins address, postal code and town with " - " (or single blanks).
     virtual bool addressWithBlanks() const { return false; }
+    // Height of the carry area above the page footer's count line (see Band::carry).
+    virtual double carryHeight() const { return 0; }
 
     // Rows read so far from the report's stream (for progress texts).
     virtual size_t rowsRead() const { return 0; }
@@ -197,7 +205,8 @@ private:
     // Runs one page from `s`; paints when p is set. Returns the start of the next page, or
     // nothing at the end of the report.
     std::optional<Start> runPage(const Start& s, int index, QPainter* p, double dpi) const;
-    void paintFrame(QPainter* p, double dpi, int index, const std::string& count) const;
+    void paintFrame(QPainter* p, double dpi, int index, const std::string& count,
+                    const std::function<void(const Canvas&)>& carry = {}) const;
     // The single pass of writePdf and printAll.
     void stream(QPagedPaintDevice& device, QPainter& p, double dpi, Rows rows,
                 const Progress& progress);

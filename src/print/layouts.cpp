@@ -6,6 +6,8 @@
 #include "print/qtconvert.h"
 #include "print/units.h"
 
+#include <QFontMetricsF>
+
 namespace kesh::print {
 
 using reports::Group;
@@ -470,6 +472,136 @@ public:
     }
 };
 
+
+// ---- VAT books ------------------------------------------------------------------------------
+
+// The four text columns, then the chosen amount columns, their relative widths scaled to the
+// band: width = relative × (band − 5) / sum − 2, each column 2 after the previous one.
+class VatBook : public RowsLayout<vouchers::VatBookRow> {
+public:
+    VatBook(Ctx ctx, LayoutRows<vouchers::VatBookRow> rows, vouchers::VoucherSide side,
+            std::vector<vouchers::VatColumn> columns)
+        : RowsLayout(std::move(ctx), std::move(rows)), columns_(std::move(columns)) {
+        const double band = ctx_->bodyWidth();
+        int sum = 20 + 30 + 25 + 45;
+        for (const auto& c : columns_) sum += c.width;
+        double x = 1;
+        auto place = [&](int rel, std::string heading) {
+            const double w = std::max(rel * (band - 5) / sum - 2, 1.0);
+            slots_.push_back({x, w, std::move(heading)});
+            x += w + 2;
+        };
+        place(20, "FECHA");
+        place(30, "FACTURA");
+        place(25, "CUIT");
+        place(45, vouchers::PartyHeading(side));
+        for (const auto& c : columns_) place(c.width, c.heading);
+        totals_.fill(Amount());
+        // Many columns on a narrow page: the letters shrink until a date, a voucher number, a
+        // CUIT and a large amount fit their columns (never below 4 points).
+        const char* samples[] = {"00/00/0000", "NCC. A 0000-00000000", "00-00000000-0"};
+        double scale = 1;
+        auto fit = [&](const QString& text, double width, const QFont& f) {
+            const QFontMetricsF fm(f);
+            const double mm = fm.horizontalAdvance(text) * 25.4 / (fm.fontDpi() > 0 ? fm.fontDpi() : 96.0);
+            if (mm > width && mm > 0) scale = std::min(scale, width / mm);
+        };
+        const QFont body = st(Group::Cuerpo).font, total = st(Group::Total).font;
+        for (int i = 0; i < 3; ++i) fit(QString::fromLatin1(samples[i]), slots_[std::size_t(i)].w, body);
+        for (std::size_t i = 4; i < slots_.size(); ++i) {
+            fit(QStringLiteral("(9.999.999,99)"), slots_[i].w, body);
+            fit(QStringLiteral("(99999999,99)"), slots_[i].w, total);
+        }
+        body_ = Scaled(st(Group::Cuerpo), scale);
+        total_ = Scaled(st(Group::Total), scale);
+        enca_ = Scaled(st(Group::Enca), scale);
+    }
+    std::unique_ptr<BandLayout> clone() const override { return std::make_unique<VatBook>(*this); }
+
+    std::string countLine() const override {
+        return "KESH - " + std::to_string(count_) + " registros procesados  ";
+    }
+    double headingHeight() const override { return line(Group::Enca) * 2; }
+    void paintHeadings(const Canvas& c) const override {
+        const TextStyle& s = enca_;
+        c.fill(s.back);
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            const Slot& sl = slots_[i];
+            // Amount headings wrap onto two lines rather than being cut.
+            c.wrapped(sl.x, sl.w, Q(sl.heading), s, i < 4 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+    }
+    double carryHeight() const override { return line(Group::Total); }
+
+    bool next(Band& b) override {
+        if (done_) return false;
+        if (!has(idx_)) {
+            done_ = true;
+            b = summary();
+            return true;
+        }
+        const auto& r = row(idx_++);
+        ++count_;
+        QStringList texts{DateText(r.fech), Q(r.tipnro), Q(r.cuit), Q(r.prove)};
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Amount a = r.at(columns_[i].number);
+            totals_[i] += a;
+            texts << Q(vouchers::FormatBookAmount(a));
+        }
+        const std::vector<Slot> places = slots_;
+        const TextStyle bs = body_;
+        b = detail([=](const Canvas& c, const TextStyle&) {
+            for (int i = 0; i < texts.size(); ++i)
+                c.text(places[i].x, places[i].w, texts[i], bs,
+                       i < 4 ? Qt::AlignLeft : Qt::AlignRight);
+        });
+        // The carried subtotals, when the page ends here and rows remain.
+        if (has(idx_)) b.carry = totalsPaint("Subtotales. . . .");
+        return true;
+    }
+
+private:
+    struct Slot {
+        double x, w;
+        std::string heading;
+    };
+
+    std::function<void(const Canvas&)> totalsPaint(const char* caption) const {
+        QStringList values;
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            values << Q(vouchers::FormatBookTotal(totals_[i]));
+        const std::vector<Slot> places = slots_;
+        const TextStyle s = total_;
+        const QString cap = QString::fromUtf8(caption);
+        return [=](const Canvas& c) {
+            c.fill(s.back);
+            c.text(places[0].x, places[3].x - places[0].x, cap, s);
+            for (int i = 0; i < values.size(); ++i)
+                c.text(places[4 + i].x, places[4 + i].w, values[i], s, Qt::AlignRight);
+        };
+    }
+
+    Band summary() const {
+        Band b;
+        if (columns_.empty()) return b; // no amount column: only the count line
+        b.height = line(Group::Total);
+        b.paint = totalsPaint("Totales. . . . . . . . . . ");
+        return b;
+    }
+
+    static TextStyle Scaled(TextStyle s, double scale) {
+        if (scale < 1) s.font.setPointSizeF(std::max(4.0, s.font.pointSizeF() * scale));
+        return s;
+    }
+
+    std::vector<vouchers::VatColumn> columns_;
+    std::vector<Slot> slots_;
+    TextStyle body_, total_, enca_;
+    std::array<Amount, 12> totals_{};
+    int count_ = 0;
+    bool done_ = false;
+};
+
 } // namespace
 
 std::string PeriodLabel(Date from, Date to) {
@@ -500,6 +632,11 @@ std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> 
 }
 std::unique_ptr<BandLayout> AnalysisLayout(Ctx ctx, LayoutRows<reports::AnalysisRow> rows) {
     return std::make_unique<Analysis>(std::move(ctx), std::move(rows));
+}
+std::unique_ptr<BandLayout> VatBookLayout(Ctx ctx, LayoutRows<vouchers::VatBookRow> rows,
+                                          vouchers::VoucherSide side,
+                                          std::vector<vouchers::VatColumn> columns) {
+    return std::make_unique<VatBook>(std::move(ctx), std::move(rows), side, std::move(columns));
 }
 
 } // namespace kesh::print

@@ -7,6 +7,7 @@
 
 #include "print/bandengine.h"
 #include "reports/reportrows.h"
+#include "vouchers/vatbooks.h"
 
 namespace kesh::print {
 
@@ -37,6 +38,12 @@ std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRo
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows);
 // "ANALISIS DE CUENTA".
 std::unique_ptr<BandLayout> AnalysisLayout(Ctx ctx, LayoutRows<reports::AnalysisRow> rows);
+
+// "Libro IVA Compras" / "Libro IVA Ventas": the chosen amount columns (VatBookColumns),
+// page subtotals carried in the page footer, totals and the count line.
+std::unique_ptr<BandLayout> VatBookLayout(Ctx ctx, LayoutRows<vouchers::VatBookRow> rows,
+                                          vouchers::VoucherSide side,
+                                          std::vector<vouchers::VatColumn> columns);
 
 // "Periodo : mm/yyyy - mm/yyyy"
 std::string PeriodLabel(Date from, Date to);

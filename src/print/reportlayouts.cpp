@@ -16,6 +16,17 @@ Rows<Row> Take(std::string_view key, ReportStream& rows) {
     throw std::invalid_argument("Informe sin diseño: " + std::string(key));
 }
 
+// The VAT books head two columns with the side's main rates, read from the company.
+std::unique_ptr<BandLayout> VatLayout(std::string_view key, Ctx ctx, ReportStream rows,
+                                      const AppContext& app, vouchers::VoucherSide side,
+                                      const std::array<bool, 13>& chosen) {
+    const vouchers::MainVatRates rates = app.companyPath.empty()
+                                             ? vouchers::MainVatRates{}
+                                             : vouchers::ReadMainVatRates(app.companyPath, side);
+    return VatBookLayout(std::move(ctx), Take<vouchers::VatBookRow>(key, rows), side,
+                         vouchers::VatBookColumns(chosen, rates));
+}
+
 constexpr ReportLayout kReportLayouts[] = {
     {"PlandeCuentas",
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
@@ -50,6 +61,16 @@ constexpr ReportLayout kReportLayouts[] = {
     {"AnalisisDeCuenta",
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
          return AnalysisLayout(std::move(ctx), Take<AnalysisRow>(key, rows));
+     }},
+    {"IvaCompras",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         return VatLayout(key, std::move(ctx), std::move(rows), app, vouchers::VoucherSide::Purchases,
+                          app.settings.Cimp);
+     }},
+    {"IvaVentas",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext& app) {
+         return VatLayout(key, std::move(ctx), std::move(rows), app, vouchers::VoucherSide::Sales,
+                          app.settings.Vimp);
      }},
 };
 

@@ -31,6 +31,10 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
          "Informe: SUMAS Y SALDOS", true},
         {"AnalisisDeCuenta", "Informe: ANALISIS DE CUENTA",
          "ANALISIS DE CUENTA - INFORME MENSUAL", "Analisis de Cuenta", "", false},
+        {"IvaCompras", "Informe: Libro IVA Compras", "Libro IVA Compras", "IvaCompras",
+         "Informe: Libro IVA Compras", false},
+        {"IvaVentas", "Informe: Libro IVA Ventas", "Libro IVA Ventas", "IvaVentas",
+         "Informe: Libro IVA Ventas", false},
     };
     ASSERT_EQ(AllReports().size(), std::size(cases));
     std::set<std::string_view> keys;
@@ -51,7 +55,7 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
     }
     EXPECT_EQ(keys.size(), AllReports().size()) << "keys are unique";
     EXPECT_EQ(ReportKeyList(), "PlandeCuentas Balance Diario ASRESUMEN Mayor SumasySaldos "
-                               "AnalisisDeCuenta");
+                               "AnalisisDeCuenta IvaCompras IvaVentas");
 }
 
 TEST(ReportCatalog, UnknownKeyIsRefusedByName) {

@@ -70,6 +70,19 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "Analisis de Cuenta",
          .startTexts = AnalysisStartTexts,
          .source = SourceOf(AnalysisOptionsOf, FetchAnalysis, StreamAnalysis)},
+        {.key = "IvaCompras",
+         .caption = "Informe: Libro IVA Compras",
+         .title = "Libro IVA Compras",
+         .fileName = "IvaCompras",
+         .sheetTitle = "Informe: Libro IVA Compras",
+         .source = SourceOf(VatPurchasesOptionsOf, vouchers::FetchVatBook,
+                            vouchers::StreamVatBook)},
+        {.key = "IvaVentas",
+         .caption = "Informe: Libro IVA Ventas",
+         .title = "Libro IVA Ventas",
+         .fileName = "IvaVentas",
+         .sheetTitle = "Informe: Libro IVA Ventas",
+         .source = SourceOf(VatSalesOptionsOf, vouchers::FetchVatBook, vouchers::StreamVatBook)},
     };
 }
 

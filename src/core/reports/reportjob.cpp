@@ -58,6 +58,14 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& c, const ReportParams& p) {
     return {p.analysisCode, c.currentEj.id, p.analysisDaily, p.analysisMonth};
 }
 
+vouchers::VatBookOptions VatPurchasesOptionsOf(const AppContext& c, const ReportParams&) {
+    return {c.currentEj.id, vouchers::VoucherSide::Purchases, c.settings.CMes, c.settings.Cimp};
+}
+
+vouchers::VatBookOptions VatSalesOptionsOf(const AppContext& c, const ReportParams&) {
+    return {c.currentEj.id, vouchers::VoucherSide::Sales, c.settings.VMes, c.settings.Vimp};
+}
+
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
 }

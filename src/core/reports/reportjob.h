@@ -10,6 +10,7 @@
 
 #include "app/context.h"
 #include "reports/reportrows.h"
+#include "vouchers/vatbooks.h"
 
 namespace kesh::reports {
 
@@ -33,7 +34,8 @@ struct RowTypes {
     using All = std::variant<std::vector<Row>...>;
     using Streams = std::variant<Rows<Row>...>;
 };
-using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow>;
+using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow,
+                                vouchers::VatBookRow>;
 
 using ReportRows = ReportRowTypes::All;
 // The rows of a report as its layout asks for them (see RowStream).
@@ -48,6 +50,9 @@ TrialOptions TrialOptionsOf(const AppContext& ctx, const ReportParams& p);
 BalanceOptions BalanceOptionsOf(const AppContext& ctx, const ReportParams& p);
 PlanOptions PlanOptionsOf(const AppContext& ctx, const ReportParams& p);
 AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
+// The VAT books: month and columns kept in kesh.ini (CMes/Cimp, VMes/Vimp).
+vouchers::VatBookOptions VatPurchasesOptionsOf(const AppContext& ctx, const ReportParams& p);
+vouchers::VatBookOptions VatSalesOptionsOf(const AppContext& ctx, const ReportParams& p);
 
 // The steps of running a report by its key, over the report's descriptor (see
 // reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/fiscalyears.h"
+#include "reports/rowquery.h"
 
 namespace kesh::reports {
 
@@ -13,9 +14,13 @@ using db::Statement;
 
 int I(bool b) { return b ? 1 : 0; }
 
-// ---- reading a row by the procedure's column names ----
+} // namespace
 
-void ReadRow(Statement& s, JournalRow& r) {
+// ---- reading a row by the procedure's column names (found by FetchRows and StreamRows) ----
+
+using db::Statement;
+
+static void ReadRow(Statement& s, JournalRow& r) {
     r.fecha = s.getDate("FECHA");
     r.fechav = s.getDate("FECHAV");
     r.nro = static_cast<int>(s.getInt("NRO"));
@@ -28,7 +33,7 @@ void ReadRow(Statement& s, JournalRow& r) {
     r.haber = s.getAmount("HABER");
 }
 
-void ReadRow(Statement& s, LedgerRow& r) {
+static void ReadRow(Statement& s, LedgerRow& r) {
     r.cod = s.getText("COD");
     r.cod2 = s.getText("COD2");
     r.cuenta = s.getText("CUENTA");
@@ -45,7 +50,7 @@ void ReadRow(Statement& s, LedgerRow& r) {
     r.acusaldo = s.getAmount("ACUSALDO");
 }
 
-void ReadRow(Statement& s, TrialRow& r) {
+static void ReadRow(Statement& s, TrialRow& r) {
     r.cod = s.getText("COD");
     r.cod2 = s.getText("COD2");
     r.cuen = s.getText("CUEN");
@@ -59,7 +64,7 @@ void ReadRow(Statement& s, TrialRow& r) {
     r.sal2 = s.getAmount("SAL2");
 }
 
-void ReadRow(Statement& s, AccountRow& r) {
+static void ReadRow(Statement& s, AccountRow& r) {
     r.cod = s.getText("COD");
     r.cod2 = s.getText("COD2");
     r.nro = static_cast<int>(s.getInt("NRO"));
@@ -72,7 +77,7 @@ void ReadRow(Statement& s, AccountRow& r) {
     r.abrev = s.getText("ABREV");
 }
 
-void ReadRow(Statement& s, AnalysisRow& r) {
+static void ReadRow(Statement& s, AnalysisRow& r) {
     r.idstr = s.getText("IDSTR");
     r.debe = s.getAmount("DEBE");
     r.haber = s.getAmount("HABER");
@@ -82,7 +87,7 @@ void ReadRow(Statement& s, AnalysisRow& r) {
     r.porsaldo = static_cast<int>(s.getInt("PORSALDO"));
 }
 
-void ReadRow(Statement& s, BalanceDrift& d) {
+static void ReadRow(Statement& s, BalanceDrift& d) {
     d.idej = static_cast<int>(s.getInt("IDEJ"));
     d.cod = s.getText("COD");
     d.mes = static_cast<int>(s.getInt("MES"));
@@ -92,12 +97,9 @@ void ReadRow(Statement& s, BalanceDrift& d) {
     d.haberSaldos = s.getAmount("HS");
 }
 
-// ---- the data gathering of each report: its SQL text and values ----
+namespace {
 
-struct Query {
-    const char* sql;
-    Params params;
-};
+// ---- the data gathering of each report: its SQL text and values ----
 
 Query JournalQuery(const JournalOptions& o) {
     if (o.entryId > 0) return {"select * from PASIENTO(?, ?)", {o.yearId, o.entryId}};
@@ -140,21 +142,8 @@ Query AnalysisQuery(const AnalysisOptions& o) {
     return {"select * from pResCtaxMes(?, ?)", {o.code, o.yearId}};
 }
 
-// Every row at once, on the caller's transaction.
-template <class Row>
-std::vector<Row> Fetch(db::Transaction& tr, const Query& q) {
-    std::vector<Row> rows;
-    Statement s = tr.prepare(q.sql);
-    s.open(q.params);
-    while (s.next()) {
-        Row r;
-        ReadRow(s, r);
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
+} // namespace
 
-// What a read that stopped half way tells the user.
 std::string ReadFailureText(const db::DbError& e) {
     constexpr int64_t kAttachmentShutdown = 335544856; // isc_att_shutdown
     const bool lost = e.isConnectionFailure() || e.gdscode() == kAttachmentShutdown;
@@ -162,39 +151,6 @@ std::string ReadFailureText(const db::DbError& e) {
            (lost ? std::string("se perdió la conexión con la base de datos.") : e.serverText());
 }
 
-// The rows as they are asked for: the procedure's cursor on a connection and a read-only
-// snapshot of its own (the report reads one consistent state however long the reading
-// takes), committed and closed after the last row, or closed when the stream lets it go.
-template <class Row>
-std::shared_ptr<RowStream<Row>> Stream(const std::string& dsn, const Query& q) {
-    struct Cursor {
-        db::Connection conn;
-        db::Transaction tr;
-        Statement st;
-        Cursor(const std::string& dsn, const Query& q)
-            : conn(db::Connection::open(dsn)),
-              tr(conn.begin({db::Isolation::Snapshot, true, -1})),
-              st(tr.prepare(q.sql)) {
-            st.open(q.params);
-        }
-    };
-    auto cursor = std::make_shared<Cursor>(dsn, q);
-    return std::make_shared<RowStream<Row>>([cursor](Row& r) {
-        try {
-            if (!cursor->st.next()) {
-                cursor->st.close();
-                cursor->tr.commit();
-                return false;
-            }
-            ReadRow(cursor->st, r);
-            return true;
-        } catch (const db::DbError& e) {
-            throw ReadError(ReadFailureText(e));
-        }
-    });
-}
-
-// ---- CSV ----
 std::string Csv(const std::string& s) {
     if (s.find_first_of(";\"\n\r") == std::string::npos) return s;
     std::string q = "\"";
@@ -204,18 +160,6 @@ std::string Csv(const std::string& s) {
     }
     return q + "\"";
 }
-std::string Csv(Amount a) { return a.toString(); }
-std::string Csv(Date d) { return d.isZero() ? std::string() : d.toDisplay(); }
-std::string Csv(int v) { return std::to_string(v); }
-
-template <class... T>
-void Line(std::ostream& out, const T&... cells) {
-    bool first = true;
-    ((out << (first ? "" : ";") << Csv(cells), first = false), ...);
-    out << "\n";
-}
-
-} // namespace
 
 std::string LevelMask(const std::array<bool, 6>& levels) {
     std::string m;
@@ -224,47 +168,47 @@ std::string LevelMask(const std::array<bool, 6>& levels) {
 }
 
 std::vector<JournalRow> FetchJournal(db::Transaction& tr, const JournalOptions& o) {
-    return Fetch<JournalRow>(tr, JournalQuery(o));
+    return FetchRows<JournalRow>(tr, JournalQuery(o));
 }
 std::vector<JournalRow> FetchSummary(db::Transaction& tr, const SummaryOptions& o) {
-    return Fetch<JournalRow>(tr, SummaryQuery(o));
+    return FetchRows<JournalRow>(tr, SummaryQuery(o));
 }
 std::vector<LedgerRow> FetchLedger(db::Transaction& tr, const LedgerOptions& o) {
-    return Fetch<LedgerRow>(tr, LedgerQuery(o));
+    return FetchRows<LedgerRow>(tr, LedgerQuery(o));
 }
 std::vector<TrialRow> FetchTrial(db::Transaction& tr, const TrialOptions& o) {
-    return Fetch<TrialRow>(tr, TrialQuery(o));
+    return FetchRows<TrialRow>(tr, TrialQuery(o));
 }
 std::vector<AccountRow> FetchBalance(db::Transaction& tr, const BalanceOptions& o) {
-    return Fetch<AccountRow>(tr, BalanceQuery(o));
+    return FetchRows<AccountRow>(tr, BalanceQuery(o));
 }
 std::vector<AccountRow> FetchPlan(db::Transaction& tr, const PlanOptions& o) {
-    return Fetch<AccountRow>(tr, PlanQuery(o));
+    return FetchRows<AccountRow>(tr, PlanQuery(o));
 }
 std::vector<AnalysisRow> FetchAnalysis(db::Transaction& tr, const AnalysisOptions& o) {
-    return Fetch<AnalysisRow>(tr, AnalysisQuery(o));
+    return FetchRows<AnalysisRow>(tr, AnalysisQuery(o));
 }
 
 Rows<JournalRow> StreamJournal(const std::string& dsn, const JournalOptions& o) {
-    return Stream<JournalRow>(dsn, JournalQuery(o));
+    return StreamRows<JournalRow>(dsn, JournalQuery(o));
 }
 Rows<JournalRow> StreamSummary(const std::string& dsn, const SummaryOptions& o) {
-    return Stream<JournalRow>(dsn, SummaryQuery(o));
+    return StreamRows<JournalRow>(dsn, SummaryQuery(o));
 }
 Rows<LedgerRow> StreamLedger(const std::string& dsn, const LedgerOptions& o) {
-    return Stream<LedgerRow>(dsn, LedgerQuery(o));
+    return StreamRows<LedgerRow>(dsn, LedgerQuery(o));
 }
 Rows<TrialRow> StreamTrial(const std::string& dsn, const TrialOptions& o) {
-    return Stream<TrialRow>(dsn, TrialQuery(o));
+    return StreamRows<TrialRow>(dsn, TrialQuery(o));
 }
 Rows<AccountRow> StreamBalance(const std::string& dsn, const BalanceOptions& o) {
-    return Stream<AccountRow>(dsn, BalanceQuery(o));
+    return StreamRows<AccountRow>(dsn, BalanceQuery(o));
 }
 Rows<AccountRow> StreamPlan(const std::string& dsn, const PlanOptions& o) {
-    return Stream<AccountRow>(dsn, PlanQuery(o));
+    return StreamRows<AccountRow>(dsn, PlanQuery(o));
 }
 Rows<AnalysisRow> StreamAnalysis(const std::string& dsn, const AnalysisOptions& o) {
-    return Stream<AnalysisRow>(dsn, AnalysisQuery(o));
+    return StreamRows<AnalysisRow>(dsn, AnalysisQuery(o));
 }
 
 int CompactMonthlyBalances(const std::string& dsn) {
@@ -282,7 +226,7 @@ std::vector<BalanceDrift> CheckMonthlyBalances(db::Transaction& tr) {
     // One grouped pass over the lines and the sums together (a full join of the two grouped
     // sides is read as nested loops: minutes on a real company). saldosmes_tx holds the sums
     // of this transaction's own uncommitted lines.
-    return Fetch<BalanceDrift>(
+    return FetchRows<BalanceDrift>(
         tr,
         {"select idej, cod, mes, sum(dl) dl, sum(hl) hl, sum(ds) ds, sum(hs) hs "
          "from (select idej, cod, coalesce(f_mes(fecha), 0) mes, "
@@ -332,7 +276,7 @@ void CompleteAccountRange(const std::string& dsn, ReportRange& range) {
 void WriteCsv(std::ostream& out, const std::vector<JournalRow>& rows) {
     out << "FECHA;FECHAV;NRO;DESCRIP;COD;COD2;CUENT;DETALLE;DEBE;HABER\n";
     for (const auto& r : rows)
-        Line(out, r.fecha, r.fechav, r.nro, r.descrip, r.cod, r.cod2, r.cuent, r.detalle, r.debe,
+        CsvLine(out, r.fecha, r.fechav, r.nro, r.descrip, r.cod, r.cod2, r.cuent, r.detalle, r.debe,
              r.haber);
 }
 
@@ -340,28 +284,28 @@ void WriteCsv(std::ostream& out, const std::vector<LedgerRow>& rows) {
     out << "COD;COD2;CUENTA;FECH;FECHV;NRO;DESCRIPASI;DETALL;DEBE;HABER;SALDO;ACUDEBE;"
            "ACUHABER;ACUSALDO\n";
     for (const auto& r : rows)
-        Line(out, r.cod, r.cod2, r.cuenta, r.fech, r.fechv, r.nro, r.descripasi, r.detall, r.debe,
+        CsvLine(out, r.cod, r.cod2, r.cuenta, r.fech, r.fechv, r.nro, r.descripasi, r.detall, r.debe,
              r.haber, r.saldo, r.acudebe, r.acuhaber, r.acusaldo);
 }
 
 void WriteCsv(std::ostream& out, const std::vector<TrialRow>& rows) {
     out << "COD;COD2;CUEN;MES;AN;DEB1;HAB1;SAL1;DEB2;HAB2;SAL2\n";
     for (const auto& r : rows)
-        Line(out, r.cod, r.cod2, r.cuen, r.mes, r.an, r.deb1, r.hab1, r.sal1, r.deb2, r.hab2,
+        CsvLine(out, r.cod, r.cod2, r.cuen, r.mes, r.an, r.deb1, r.hab1, r.sal1, r.deb2, r.hab2,
              r.sal2);
 }
 
 void WriteCsv(std::ostream& out, const std::vector<AccountRow>& rows) {
     out << "COD;COD2;NRO;CUENTA;CUENTA2;DEBE;HABER;SALDO;NIV;ABREV\n";
     for (const auto& r : rows)
-        Line(out, r.cod, r.cod2, r.nro, r.cuenta, r.cuenta2, r.debe, r.haber, r.saldo, r.niv,
+        CsvLine(out, r.cod, r.cod2, r.nro, r.cuenta, r.cuenta2, r.debe, r.haber, r.saldo, r.niv,
              r.abrev);
 }
 
 void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows) {
     out << "IDSTR;DEBE;HABER;SALDO;PORDEBE;PORHABER;PORSALDO\n";
     for (const auto& r : rows)
-        Line(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
+        CsvLine(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
 }
 
 std::string FormatDebeHaber(Amount a) {

@@ -120,8 +120,12 @@ int ConceptRate(std::string_view rates, int block) {
 }
 
 MainVatRates ReadMainVatRates(const std::string& dsn, VoucherSide side) {
-    const std::string rates = db::WithTransaction(
-        dsn, [&](db::Transaction& tr) { return tr.queryText(sqlFor(side).selectRates); });
+    return db::WithTransaction(dsn,
+                               [&](db::Transaction& tr) { return ReadMainVatRates(tr, side); });
+}
+
+MainVatRates ReadMainVatRates(db::Transaction& tr, VoucherSide side) {
+    const std::string rates = tr.queryText(sqlFor(side).selectRates);
     // Concepts 2 and 3 sit in name slots 2 and 3, the third and fourth blocks.
     return {ConceptRate(rates, 3) / 100.0, ConceptRate(rates, 4) / 100.0};
 }

@@ -100,6 +100,7 @@ struct MainVatRates {
     double second = 0;
 };
 MainVatRates ReadMainVatRates(const std::string& dsn, VoucherSide side);
+MainVatRates ReadMainVatRates(db::Transaction& tr, VoucherSide side);
 
 // ---- rates as typed ------------------------------------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "gui/app/guiutil.h"
 
+#include <QFileDialog>
+
 #include <QDialog>
 #include <exception>
 
@@ -22,5 +24,14 @@ QHBoxLayout* OkCancelRow(QDialog* dlg, QPushButton*& ok, QPushButton** cancel,
 }
 
 QString ErrorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+QString ChoosePdfPath(QWidget* parent, const QString& suggested) {
+    QFileDialog dlg(parent, QString(), suggested, QStringLiteral("Documento PDF (*.pdf)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+        return dlg.selectedFiles().front();
+    return {};
+}
 
 } // namespace kesh::gui

@@ -15,6 +15,9 @@ namespace kesh::gui {
 QHBoxLayout* OkCancelRow(class QDialog* dlg, QPushButton*& ok, QPushButton** cancel = nullptr,
                          const QString& okText = QStringLiteral("Aceptar"));
 
+// "Documento PDF (*.pdf)" save dialog starting on `suggested`; "" when cancelled.
+QString ChoosePdfPath(QWidget* parent, const QString& suggested);
+
 // The first line of an exception's text, for a message box.
 QString ErrorText(const std::exception& e);
 

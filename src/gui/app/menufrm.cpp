@@ -53,6 +53,8 @@
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/reports/reportscreens.h"
+#include "gui/vouchers/posivafrm.h"
+#include "gui/vouchers/textreportfrm.h"
 #include "gui/vouchers/accountchooser.h"
 #include "gui/vouchers/conceptosfrm.h"
 #include "gui/vouchers/tipoperfrm.h"
@@ -208,6 +210,7 @@ void TMenuFrm::buildMenus() {
     actAsientosCompras = addEntry(mnuCompras, QStringLiteral("&Asientos de Compras..."), &TMenuFrm::AsientosComprasClick);
     QMenu* inf = mnuCompras->addMenu(QStringLiteral("Informes"));
     actLibroIvaCompras = addEntry(inf, QStringLiteral("&Libro IVA Compras..."), &TMenuFrm::LibroIvaComprasClick);
+    reportActions.emplace_back("IvaCompras", actLibroIvaCompras);
     QMenu* gen = inf->addMenu(QStringLiteral("&Generador de Informes"));
     actGenProveedores = addEntry(gen, QStringLiteral("P&roveedores..."), &TMenuFrm::GenProveedoresClick);
     actGenCompras = addEntry(gen, QStringLiteral("Compras..."), &TMenuFrm::GenComprasClick);
@@ -219,6 +222,7 @@ void TMenuFrm::buildMenus() {
     actAsientosVentas = addEntry(mnuVentas, QStringLiteral("&Asientos de Ventas..."), &TMenuFrm::AsientosVentasClick);
     inf = mnuVentas->addMenu(QStringLiteral("Informes"));
     actLibroIvaVentas = addEntry(inf, QStringLiteral("&Libro IVA Ventas..."), &TMenuFrm::LibroIvaVentasClick);
+    reportActions.emplace_back("IvaVentas", actLibroIvaVentas);
     actPosicionIva = addEntry(inf, QStringLiteral("&Posición IVA..."), &TMenuFrm::PosicionIvaClick);
     gen = inf->addMenu(QStringLiteral("&Generador de Informes"));
     actGenClientes = addEntry(gen, QStringLiteral("C&lientes..."), &TMenuFrm::GenClientesClick);
@@ -935,7 +939,7 @@ void TMenuFrm::AsientosComprasClick() { OpenEntriesBrowser(int(entries::View::Co
 void TMenuFrm::ComTiposClick() {
     if (CheckLevel(level::kTiposOperacion)) ShowTiposOperacion(this, ctx_.companyPath, 'C');
 }
-void TMenuFrm::LibroIvaComprasClick() { enConstruccion(); }
+void TMenuFrm::LibroIvaComprasClick() { OpenReport(this, ctx_, "IvaCompras"); }
 void TMenuFrm::GenProveedoresClick() { enConstruccion(); }
 void TMenuFrm::GenComprasClick() { enConstruccion(); }
 void TMenuFrm::VenConceptosClick() {
@@ -950,11 +954,17 @@ void TMenuFrm::AsientosVentasClick() { OpenEntriesBrowser(int(entries::View::Ven
 void TMenuFrm::VenTiposClick() {
     if (CheckLevel(level::kTiposOperacion)) ShowTiposOperacion(this, ctx_.companyPath, 'V');
 }
-void TMenuFrm::LibroIvaVentasClick() { enConstruccion(); }
-void TMenuFrm::PosicionIvaClick() { enConstruccion(); }
+void TMenuFrm::LibroIvaVentasClick() { OpenReport(this, ctx_, "IvaVentas"); }
+void TMenuFrm::PosicionIvaClick() {
+    TPosIvaFrm dlg(ctx_, this);
+    dlg.exec();
+}
 void TMenuFrm::GenClientesClick() { enConstruccion(); }
 void TMenuFrm::GenVentasClick() { enConstruccion(); }
-void TMenuFrm::DiscontinuidadClick() { enConstruccion(); }
+void TMenuFrm::DiscontinuidadClick() {
+    TFaltaForm w(ctx_, this);
+    w.exec();
+}
 void TMenuFrm::CopiarDatosClick() {
     if (!CheckLevel(level::kCopiarDatos)) return;
     gui::ShowCopiarDatos(this, ctx_.appDir);

@@ -24,7 +24,11 @@
 #include "app/termination.h"
 #include "db/database.h"
 #include "gui/reports/fontselectform.h"
+#include "gui/app/guiutil.h"
 #include "gui/reports/frmpreview.h"
+#include "gui/vouchers/lidcodigosfrm.h"
+#include "gui/widgets/waitcursor.h"
+#include "vouchers/libroivadigital.h"
 #include "gui/reports/reportdialogs.h"
 #include "gui/reports/reportscreens.h"
 #include "gui/widgets/dialogs.h"
@@ -37,6 +41,7 @@ using reports::Group;
 std::function<QString(const QString&)> TFrmPapel::pdfPathHook;
 std::function<int(QDialog&)> TFrmPapel::dialogHook;
 std::function<void(TfrmPreview*)> TFrmPapel::previewHook;
+std::function<QString()> TFrmPapel::folderHook;
 
 namespace {
 
@@ -186,6 +191,19 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     for (QPushButton* b : {BtnPreview, BtnPrint, BtnExcel, BtnPdf, BtnCerrar}) {
         b->setAutoDefault(false);
         bl->addWidget(b);
+    }
+    if (key_ == "IvaCompras" || key_ == "IvaVentas") {
+        BtnLibroDigital = new QPushButton(QStringLiteral("Libro IVA Digital..."), bottom);
+        BtnCodigos = new QPushButton(QStringLiteral("Códigos..."), bottom);
+        for (QPushButton* b : {BtnLibroDigital, BtnCodigos}) {
+            b->setAutoDefault(false);
+            bl->insertWidget(bl->count() - 1, b);
+        }
+        connect(BtnLibroDigital, &QPushButton::clicked, this, &TFrmPapel::BtnLibroDigitalClick);
+        connect(BtnCodigos, &QPushButton::clicked, this, [this] {
+            TLidCodigosFrm dlg(ctx_, this);
+            dlg.exec();
+        });
     }
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(Pages);
@@ -386,16 +404,7 @@ void TFrmPapel::BtnPdfClick() {
     const QString suggested = Q(reports::DefaultPdfPath(ctx_.appDir, key_));
     auto doc = prepare();
     if (!doc) return;
-    QString path;
-    if (pdfPathHook) {
-        path = pdfPathHook(suggested);
-    } else {
-        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento PDF (*.pdf)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().front();
-    }
+    const QString path = pdfPathHook ? pdfPathHook(suggested) : ChoosePdfPath(this, suggested);
     if (path.isEmpty()) return;
     try {
         WaitWindow wait(this, true);
@@ -418,6 +427,29 @@ void TFrmPapel::BtnPdfClick() {
 }
 
 void TFrmPapel::BtnCerrarClick() { close(); }
+
+// The files of the book's month, both sides, into a folder; nothing is written while a
+// voucher would be rejected, and the user sees why.
+void TFrmPapel::BtnLibroDigitalClick() {
+    storeScreen();
+    const int month = key_ == "IvaCompras" ? ctx_.settings.CMes : ctx_.settings.VMes;
+    const QString folder =
+        folderHook ? folderHook()
+                   : QFileDialog::getExistingDirectory(this, QStringLiteral("Libro IVA Digital"),
+                                                       Q(DataDir(ctx_.appDir)));
+    if (folder.isEmpty()) return;
+    try {
+        WaitCursor wait;
+        const vouchers::LidFiles files =
+            vouchers::BuildLidFiles(ctx_.companyPath, ctx_.currentEj.id, month);
+        const auto paths = vouchers::WriteLidFiles(files, folder.toStdString(), month);
+        QStringList names;
+        for (const std::string& p : paths) names << QDir::toNativeSeparators(Q(p));
+        ShowMessage(this, QStringLiteral("Se guardaron los archivos:\n%1").arg(names.join('\n')));
+    } catch (const std::exception& e) {
+        ShowError(this, Q(e.what()));
+    }
+}
 
 void TFrmPapel::BtnAceptarClick() {
     // Enter: shows the stored settings again and closes without output.

@@ -52,6 +52,8 @@ public:
     QPushButton* BtnConfig;
     QPushButton* BtnGroup[reports::kGroupCount];
     QPushButton *BtnPreview, *BtnPrint, *BtnExcel, *BtnPdf, *BtnCerrar, *BtnAceptar;
+    // The VAT books only: the month's Libro IVA Digital files and their voucher codes.
+    QPushButton *BtnLibroDigital = nullptr, *BtnCodigos = nullptr;
 
     void BtnPreviewClick();
     void BtnPrintClick();
@@ -60,6 +62,7 @@ public:
     void BtnAceptarClick();
     void BtnConfigClick();
     void BtnGroupClick(int group);
+    void BtnLibroDigitalClick();
 
     // Stores the screen, writes report.ini and kesh.ini, gathers the rows and lays them out.
     // Shows the error and returns nothing when the gathering fails.
@@ -71,6 +74,8 @@ public:
     static std::function<QString(const QString& suggested)> pdfPathHook;
     static std::function<int(QDialog&)> dialogHook;
     static std::function<void(TfrmPreview*)> previewHook;
+    // The folder of the Libro IVA Digital files ("" = cancelled).
+    static std::function<QString()> folderHook;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,6 +4,7 @@
 #include "gui/accounts/recalc.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/reports/reportdialogs.h"
+#include "gui/reports/vatdialogs.h"
 
 namespace kesh::gui {
 
@@ -40,6 +41,23 @@ ReportOptionsDialog AnalysisOptions(AppContext& ctx, reports::ReportParams& p, Q
             }};
 }
 
+// The second and third column boxes carry the side's main VAT rates; a company whose rates
+// cannot be read still gets its dialog, with the rates at 0.
+ReportOptionsDialog VatOptions(AppContext& ctx, vouchers::VoucherSide side, QWidget* parent) {
+    vouchers::MainVatRates rates;
+    try {
+        rates = vouchers::ReadMainVatRates(ctx.companyPath, side);
+    } catch (const std::exception&) {
+    }
+    return Plain<TDlgLibroIvaForm>(ctx, side, rates, parent);
+}
+ReportOptionsDialog VatPurchasesOptions(AppContext& ctx, reports::ReportParams&, QWidget* parent) {
+    return VatOptions(ctx, vouchers::VoucherSide::Purchases, parent);
+}
+ReportOptionsDialog VatSalesOptions(AppContext& ctx, reports::ReportParams&, QWidget* parent) {
+    return VatOptions(ctx, vouchers::VoucherSide::Sales, parent);
+}
+
 // The balance prints from the stored balance table; a failed regeneration was already
 // reported and the report still opens on what the table holds.
 void RegenerateBalances(QWidget* parent, AppContext& ctx) {
@@ -54,6 +72,9 @@ constexpr ReportScreen kReportScreens[] = {
     {"Mayor", ReportMenu::Accounting, "&Mayor...", LedgerOptions},
     {"SumasySaldos", ReportMenu::Accounting, "Sumas y Saldos...", TrialOptions},
     {"AnalisisDeCuenta", ReportMenu::Accounting, "Análisis de Cuenta...", AnalysisOptions},
+    // The purchases and sales menus list their books among their other commands.
+    {"IvaCompras", ReportMenu::None, "&Libro IVA Compras...", VatPurchasesOptions},
+    {"IvaVentas", ReportMenu::None, "&Libro IVA Ventas...", VatSalesOptions},
 };
 
 } // namespace

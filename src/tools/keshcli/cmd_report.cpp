@@ -11,6 +11,7 @@
 #include "app/context.h"
 #include "app/settings.h"
 #include "command.h"
+#include "output.h"
 #include "db/company.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
@@ -32,6 +33,23 @@ Date ParseDate(const std::string& text, const char* option) {
     if (!d) throw UsageError(std::string("fecha inválida en --") + option + ": " + text);
     return *d;
 }
+
+int ParseInt(const std::string& text, const char* option);
+
+}  // namespace
+
+// "mm/aaaa" (or "m/aaaa") as a month index; a usage error otherwise.
+int ParseMonth(const std::string& text) {
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos && slash > 0 && slash <= 2 && text.size() - slash - 1 == 4 &&
+        text.find_first_not_of("0123456789/") == std::string::npos) {
+        const int m = std::stoi(text.substr(0, slash)), y = std::stoi(text.substr(slash + 1));
+        if (m >= 1 && m <= 12 && y >= 1901) return MonthIndex(y, m);
+    }
+    throw UsageError("mes inválido (mm/aaaa): " + text);
+}
+
+namespace {
 
 int ParseInt(const std::string& text, const char* option) {
     try {
@@ -55,6 +73,18 @@ int ParseIntIn(const std::string& text, const char* option, int lo, int hi) {
 
 std::string Code(const std::string& text) { return ToInternalCode(text); }
 
+// "--columnas 1,2,12": the concepts a VAT book shows.
+std::array<bool, 13> ParseColumns(const std::string& text) {
+    std::array<bool, 13> chosen{};
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        chosen[size_t(ParseIntIn(text.substr(start, comma - start), "columnas", 1, 12))] = true;
+        start = comma + 1;
+    }
+    return chosen;
+}
+
 // The dates of a report lie within the company's fiscal years, first day before last.
 void CheckReportDates(db::Transaction& tr, Date from, Date to) {
     if (to < from)
@@ -70,60 +100,6 @@ void CheckReportDates(db::Transaction& tr, Date from, Date to) {
     if (from < first || last < to)
         throw UsageError("las fechas del informe deben corresponder a los ejercicios de la empresa (" +
                          first.toDisplay() + " - " + last.toDisplay() + ")");
-}
-
-namespace fs = std::filesystem;
-
-// A mistyped output name must never cost a company: no report is written over the open
-// company, over any company or template file (.vrn, .fdb), whatever the case of the name.
-void CheckOutputPath(const std::string& out, const std::string& dsn) {
-    std::string ext = fs::path(out).extension().string();
-    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    std::error_code ec;
-    const bool isCompany = !db::IsRemoteCompany(dsn) && fs::exists(out, ec) &&
-                           fs::equivalent(out, dsn, ec);
-    if (isCompany || ext == ".vrn" || ext == ".fdb")
-        throw std::runtime_error("No se puede escribir el informe sobre " + out +
-                                 ": es un archivo de empresa o una plantilla.");
-    const fs::path folder = fs::absolute(out, ec).parent_path();
-    if (!fs::is_directory(folder, ec))
-        throw std::runtime_error("No existe la carpeta " + folder.string() + ".");
-}
-
-// The output is written beside its target and renamed over it only when complete, so a
-// failure leaves no partial file (and an older report of the same name as it was).
-template <typename Write>
-void WriteOutput(const std::string& out, Write&& write) {
-    const std::string tmp = out + ".tmp";
-    std::error_code ec;
-    try {
-        write(tmp);
-    } catch (...) {
-        fs::remove(tmp, ec);
-        throw;
-    }
-    fs::rename(tmp, out, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw std::runtime_error("No se pudo escribir " + out);
-    }
-}
-
-// The company record and fiscal year as the main window would hold them.
-void LoadCompany(db::Transaction& tr, AppContext& ctx, const std::string& yearArg) {
-    ctx.companyData = db::ReadCompanyRecord(tr).data;
-    // The year given by id or description, else the latest one.
-    std::vector<FiscalYear> years = db::LoadFiscalYears(tr);
-    std::sort(years.begin(), years.end(), [](const FiscalYear& a, const FiscalYear& b) {
-        return a.fech1 != b.fech1 ? b.fech1 < a.fech1 : b.id < a.id;
-    });
-    for (const FiscalYear& y : years) {
-        if (!yearArg.empty() && yearArg != std::to_string(y.id) && yearArg != y.descrip) continue;
-        ctx.currentEj = y;
-        return;
-    }
-    throw std::runtime_error(yearArg.empty() ? "La empresa no tiene ejercicios."
-                                             : "No existe el ejercicio " + yearArg + ".");
 }
 
 int RunReport(const std::vector<std::string>& argv) {
@@ -145,6 +121,7 @@ int RunReport(const std::vector<std::string>& argv) {
 #endif
 
     AppContext ctx;
+    ctx.companyPath = dsn;
     ctx.settings = a.has("kesh-ini") ? LoadSettings(a.get("kesh-ini")) : Settings{};
     Settings& s = ctx.settings;
     if (a.has("sumas-iguales")) s.DSumasIguales = true;
@@ -182,7 +159,14 @@ int RunReport(const std::vector<std::string>& argv) {
     if (a.has("asiento")) p.entryId = ParseInt(a.get("asiento"), "asiento");
     if (a.has("inicio")) p.ledgerStart = ParseDate(a.get("inicio"), "inicio");
     p.analysisDaily = a.has("diario");
-    if (a.has("mes")) p.analysisMonth = ParseDate(a.get("mes"), "mes");
+    const bool vatBook = key == "IvaCompras" || key == "IvaVentas";
+    if (vatBook) {
+        const bool purchases = key == "IvaCompras";
+        if (a.has("mes")) (purchases ? s.CMes : s.VMes) = ParseMonth(a.get("mes"));
+        if (a.has("columnas")) (purchases ? s.Cimp : s.Vimp) = ParseColumns(a.get("columnas"));
+    } else if (a.has("mes")) {
+        p.analysisMonth = ParseDate(a.get("mes"), "mes");
+    }
     if (p.analysisDaily && p.analysisMonth.isZero())
         throw UsageError("Debe introducir el mes a informar.");
 
@@ -232,12 +216,7 @@ int RunReport(const std::vector<std::string>& argv) {
                                 : reports::ReportSettings{};
         if (a.has("pagina")) rs.pagina = ParseInt(a.get("pagina"), "pagina");
         if (subtitle.empty()) subtitle = rs.subtitulo;
-        // Fonts and the PDF writer need a GUI application; offscreen needs no display.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        int qargc = 1;
-        char name[] = "keshcli";
-        char* qargv[] = {name, nullptr};
-        QGuiApplication app(qargc, qargv);
+        const auto app = StartOffscreenGui();
         reports::ReportStream stream = rows ? reports::StreamOf(std::move(*rows))
                                             : reports::OpenReportStream(dsn, key, ctx, p);
         auto doc = print::MakeReportDocument(key, std::move(stream), ctx, rs,
@@ -258,7 +237,8 @@ const bool registered = RegisterCommand(
      "[--sin-refundicion] [--sin-cierre] [--modo 0|1|2] [--primero n] [--arrastrar] "
      "[--hojas-separadas] [--totales-mes] [--inicio dd/mm/aaaa] [--desde-nivel n] "
      "[--hasta-nivel n] [--niveles 11111] [--solo-movimientos] [--clases GPC] [--cuenta cód] "
-     "[--diario --mes dd/mm/aaaa] [--asiento id] [--pdf salida.pdf] [--csv salida.csv]",
+     "[--diario --mes dd/mm/aaaa] [--asiento id] [--mes mm/aaaa --columnas 1,2,12 (libros IVA)] "
+     "[--pdf salida.pdf] [--csv salida.csv]",
      "Informe contable (" + reports::ReportKeyList(", ") + ") a PDF o CSV",
      RunReport});
 

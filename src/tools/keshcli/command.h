@@ -26,6 +26,9 @@ struct Args {
     std::string get(const std::string& name, const std::string& def = {}) const;
     bool has(const std::string& name) const;
 };
+// "--mes mm/aaaa" of the VAT commands: the month index. Throws UsageError.
+int ParseMonth(const std::string& text);
+
 // `flags` are options that take no value (e.g. "--todas").
 Args ParseArgs(const std::vector<std::string>& args, const std::vector<std::string>& flags = {});
 

@@ -1,0 +1,113 @@
+#include "vouchers/vatbooks.h"
+
+#include <cmath>
+
+#include "reports/rowquery.h"
+
+namespace kesh::vouchers {
+
+static void ReadRow(db::Statement& s, VatBookRow& r) {
+    r.fech = s.getDate("FECH");
+    r.tipnro = s.getText("TIPNRO");
+    r.prove = s.getText("PROVE");
+    r.cuit = s.getText("CUIT");
+    for (int n = 1; n <= kConceptCount; ++n) r.at(n) = s.getAmount("IM" + std::to_string(n));
+}
+
+namespace {
+
+reports::Query BookQuery(const VatBookOptions& o) {
+    return {"select * from pLibroIva(?, ?, ?)", {o.yearId, static_cast<int>(o.side), o.month}};
+}
+
+struct ColumnText {
+    const char* option;  // dialog caption
+    const char* heading; // book heading
+    int width;
+};
+// Concepts 2 and 3 take the side's main rates instead of these texts.
+constexpr ColumnText kColumns[kConceptCount] = {
+    {"Neto Gravado", "NETO GRAVADO", 17}, {"IVA1", "IVA", 17},
+    {"IVA2", "IVA", 17},                  {"Impuestos Internos", "IMP.INT", 18},
+    {"Retenc. IVA", "RET.IVA", 17},       {"Percep. IVA", "PER.IVA", 17},
+    {"Retenc. I.B.", "RET.IB", 17},       {"Percep. I.B.", "PER.IB", 17},
+    {"Adicional 1", "ADIC.1", 17},        {"Adicional 2", "ADIC.2", 17},
+    {"Neto No Gravado", "NETO NO GRAV", 17}, {"Total", "TOTAL", 17},
+};
+
+double RateOf(int number, const MainVatRates& rates) {
+    return number == 2 ? rates.first : rates.second;
+}
+
+} // namespace
+
+std::vector<VatBookRow> FetchVatBook(db::Transaction& tr, const VatBookOptions& o) {
+    return reports::FetchRows<VatBookRow>(tr, BookQuery(o));
+}
+
+std::shared_ptr<reports::RowStream<VatBookRow>> StreamVatBook(const std::string& dsn,
+                                                              const VatBookOptions& o) {
+    return reports::StreamRows<VatBookRow>(dsn, BookQuery(o));
+}
+
+void WriteCsv(std::ostream& out, const std::vector<VatBookRow>& rows) {
+    out << "FECH;TIPNRO;PROVE;CUIT";
+    for (int n = 1; n <= kConceptCount; ++n) out << ";IM" << n;
+    out << "\n";
+    using reports::Csv;
+    for (const VatBookRow& r : rows) {
+        out << Csv(r.fech) << ';' << Csv(r.tipnro) << ';' << Csv(r.prove) << ';' << Csv(r.cuit);
+        for (const Amount& a : r.im) out << ';' << Csv(a);
+        out << "\n";
+    }
+}
+
+std::string RateLabel(double percent) {
+    return "IVA " + ShortRate(static_cast<int>(std::lround(percent * 100)));
+}
+
+std::string VatOptionCaption(int number, const MainVatRates& rates) {
+    if (number == 2 || number == 3) return RateLabel(RateOf(number, rates));
+    return kColumns[number - 1].option;
+}
+
+std::string VatColumnHeading(int number, const MainVatRates& rates) {
+    if (number == 2 || number == 3) return RateLabel(RateOf(number, rates));
+    return kColumns[number - 1].heading;
+}
+
+std::vector<VatColumn> VatBookColumns(const std::array<bool, 13>& chosen,
+                                      const MainVatRates& rates) {
+    std::vector<VatColumn> cols;
+    for (int n = 1; n <= kConceptCount; ++n)
+        if (chosen[std::size_t(n)])
+            cols.push_back({n, VatColumnHeading(n, rates), kColumns[n - 1].width});
+    return cols;
+}
+
+std::string PartyHeading(VoucherSide side) {
+    return side == VoucherSide::Purchases ? "PROVEEDOR" : "CLIENTE";
+}
+
+VatBookTotals SumVatBook(const std::vector<VatBookRow>& rows) {
+    VatBookTotals t;
+    for (const VatBookRow& r : rows) {
+        for (std::size_t i = 0; i < t.im.size(); ++i) t.im[i] += r.im[i];
+        ++t.count;
+    }
+    return t;
+}
+
+std::string FormatBookAmount(Amount a) {
+    if (a.cents() < 0) return "(" + FormatAmount(a.abs()) + ")";
+    return FormatAmount(a);
+}
+
+std::string FormatBookTotal(Amount a) {
+    const std::string plain = a.abs().toString(); // "1234.50"
+    std::string s = plain;
+    if (auto dot = s.find('.'); dot != std::string::npos) s[dot] = ',';
+    return a.cents() < 0 ? "(" + s + ")" : s;
+}
+
+} // namespace kesh::vouchers

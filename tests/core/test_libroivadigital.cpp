@@ -1,0 +1,156 @@
+// Libro IVA Digital: the month's vouchers and rates as the agency's fixed-width records,
+// checked before anything is written, with the books' totals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "db/database.h"
+#include "support/testsupport.h"
+#include "test_voucher_support.h"
+#include "vouchers/libroivadigital.h"
+#include "vouchers/vatbooks.h"
+
+using namespace kesh;
+using namespace kesh::vouchers;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Demo {
+    std::string dsn;
+    int year;
+    explicit Demo(const std::string& name)
+        : dsn(test::CopyTemplate("demo0.fdb", name)),
+          year(int(db::WithTransaction(dsn, [](db::Transaction& tr) {
+              return tr.queryInt("select min(id) from ejerc");
+          }))) {}
+    VatBookTotals Book(VoucherSide side, int month) const {
+        return SumVatBook(db::WithTransaction(
+            dsn, [&](db::Transaction& tr) { return FetchVatBook(tr, {year, side, month, {}}); }));
+    }
+};
+
+std::string Field(const std::string& rec, int from, int len) { return rec.substr(std::size_t(from - 1), std::size_t(len)); }
+
+TEST(LibroIvaDigital, DemoMonthPassesAndMatchesTheBooks) {
+    Demo demo("lid");
+    for (int m : {3, 4, 9}) {
+        const int month = MonthIndex(2026, m);
+        const LidFiles f = BuildLidFiles(demo.dsn, demo.year, month);
+        ASSERT_TRUE(f.errors.empty()) << f.errors.front();
+        const VatBookTotals sales = demo.Book(VoucherSide::Sales, month);
+        const VatBookTotals purchases = demo.Book(VoucherSide::Purchases, month);
+        EXPECT_EQ(f.salesTotal, sales.at(12));
+        EXPECT_EQ(f.purchaseTotal, purchases.at(12));
+        EXPECT_EQ(f.salesNet, sales.at(1));
+        EXPECT_EQ(f.salesVat, sales.at(2) + sales.at(3));
+        // Purchases carry a third VAT rate in concept 9 ("IVA 27%").
+        EXPECT_EQ(f.purchaseVat, purchases.at(2) + purchases.at(3) + purchases.at(9));
+        EXPECT_EQ(f.purchaseVouchers.size(), size_t(purchases.count));
+        for (const auto& r : f.salesVouchers) EXPECT_EQ(r.size(), kSalesVoucherLength);
+        for (const auto& r : f.salesRates) EXPECT_EQ(r.size(), kSalesRateLength);
+        for (const auto& r : f.purchaseVouchers) EXPECT_EQ(r.size(), kPurchaseVoucherLength);
+        for (const auto& r : f.purchaseRates) EXPECT_EQ(r.size(), kPurchaseRateLength);
+    }
+}
+
+TEST(LibroIvaDigital, RecordFields) {
+    Demo demo("lidfields");
+    const LidFiles f = BuildLidFiles(demo.dsn, demo.year, MonthIndex(2026, 3));
+    ASSERT_TRUE(f.errors.empty());
+    // First purchase: Distribuidora Norte, invoice A 0003-00001203 of 05/03/2026.
+    const std::string& c = f.purchaseVouchers.front();
+    EXPECT_EQ(Field(c, 1, 8), "20260305");
+    EXPECT_EQ(Field(c, 9, 3), "001");
+    EXPECT_EQ(Field(c, 12, 5), "00003");
+    EXPECT_EQ(Field(c, 17, 20), "00000000000000001203");
+    EXPECT_EQ(Field(c, 53, 2), "80");
+    EXPECT_EQ(Field(c, 55, 20), "00000000030698745122");
+    EXPECT_EQ(Field(c, 75, 30).substr(0, 24), "Distribuidora Norte S.A.");
+    EXPECT_EQ(Field(c, 105, 15), "000000055135700"); // total 551357,00
+    EXPECT_EQ(Field(c, 225, 3), "PES");
+    EXPECT_EQ(Field(c, 228, 10), "0001000000");
+    EXPECT_EQ(Field(c, 238, 1), "2");                 // 21 % and 10.5 %
+    EXPECT_EQ(Field(c, 240, 15), "000000009170700"); // crédito fiscal 86887,50 + 4819,50
+    // Its rate records: 10.5 % (code 4) and 21 % (code 5), the bases adding up to the net.
+    ASSERT_GE(f.purchaseRates.size(), 2u);
+    const std::string& r1 = f.purchaseRates[0];
+    const std::string& r2 = f.purchaseRates[1];
+    EXPECT_EQ(Field(r1, 1, 3), "001");
+    EXPECT_EQ(Field(r1, 66, 4), "0004");
+    EXPECT_EQ(Field(r2, 66, 4), "0005");
+    EXPECT_EQ(std::stoll(Field(r1, 51, 15)) + std::stoll(Field(r2, 51, 15)), 45965000);
+    EXPECT_EQ(Field(r2, 70, 15), "000000008688750");
+    // The credit note goes in positive under code 003.
+    bool credit = false;
+    for (const auto& v : f.purchaseVouchers)
+        if (Field(v, 9, 3) == "003") credit = Field(v, 105, 15) == "000000003085500";
+    EXPECT_TRUE(credit);
+    // Invoice C: no rates.
+    bool invoiceC = false;
+    for (const auto& v : f.purchaseVouchers)
+        if (Field(v, 9, 3) == "011") invoiceC = Field(v, 238, 1) == "0";
+    EXPECT_TRUE(invoiceC);
+}
+
+TEST(LibroIvaDigital, RefusalsAreListedAndNothingIsWritten) {
+    test::VoucherCompany c("lidbad");
+    db::WithTransaction(c.dsn, [](db::Transaction& tr) {
+        // The provider's CUIT with a wrong check digit.
+        const int64_t aux = tr.insertReturningId(
+            "insert into auxctas (doc) values ('30-69874512-3') returning id");
+        tr.execute("update cuentas set idaux = ? where cod = ?", {aux, test::kProveedor});
+    });
+    ASSERT_EQ(StoreVoucher(c.dsn, c.ej, test::VoucherCompany::Purchase(1)).outcome, StoreOutcome::Stored);
+    ASSERT_EQ(StoreVoucher(c.dsn, c.ej, test::VoucherCompany::Purchase(2, "X")).outcome,
+              StoreOutcome::Stored);
+    const int month = MonthIndex(2026, 3);
+    LidFiles f = BuildLidFiles(c.dsn, c.ej.id, month);
+    ASSERT_EQ(f.errors.size(), 3u);
+    EXPECT_EQ(f.errors[0], "FC. A 0001-00000001 (Distribuidora del Litoral S.A.): el CUIT "
+                           "30-69874512-3 no es válido (dígito verificador).");
+    EXPECT_NE(f.errors[1].find("la letra 'X' no tiene código de comprobante"), std::string::npos);
+    const fs::path folder = test::ScratchDir("lidbad_out");
+    EXPECT_THROW(WriteLidFiles(f, folder.string(), month), std::runtime_error);
+    EXPECT_TRUE(fs::is_empty(folder));
+
+    // The user's table gives the letter its code; a valid CUIT mends the rest.
+    ASSERT_EQ(SaveVoucherCodeRules(c.dsn, {{'C', 0, 1, "X", 81}}), "");
+    ASSERT_NE(SaveVoucherCodeRules(c.dsn, {{'C', 0, 1, "X", 1000}}), "");
+    db::WithTransaction(c.dsn, [](db::Transaction& tr) {
+        tr.execute("update auxctas set doc = '30-69874512-2'");
+    });
+    f = BuildLidFiles(c.dsn, c.ej.id, month);
+    ASSERT_TRUE(f.errors.empty()) << f.errors.front();
+    EXPECT_EQ(Field(f.purchaseVouchers[1], 9, 3), "081");
+    const auto paths = WriteLidFiles(f, folder.string(), month);
+    ASSERT_EQ(paths.size(), 4u);
+    EXPECT_EQ(fs::path(paths[2]).filename(), "LIBRO_IVA_DIGITAL_COMPRAS_CBTE_202603.txt");
+    std::ifstream in(paths[2], std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.size(), kPurchaseVoucherLength + 1); // CR LF
+    EXPECT_EQ(line.back(), '\r');
+    EXPECT_EQ(fs::file_size(paths[0]), 0u); // no sales this month
+}
+
+TEST(LibroIvaDigital, CodesAndRates) {
+    EXPECT_EQ(DefaultVoucherCode(1, "A"), 1);
+    EXPECT_EQ(DefaultVoucherCode(4, "A"), 2);
+    EXPECT_EQ(DefaultVoucherCode(5, "B"), 8);
+    EXPECT_EQ(DefaultVoucherCode(2, "C"), 11);
+    EXPECT_EQ(DefaultVoucherCode(6, "M"), 52);
+    EXPECT_EQ(DefaultVoucherCode(2, "X"), 0);
+    const std::vector<VoucherCodeRule> rules = {{'V', 0, 2, "X", 81}, {'V', 4, 2, "X", 82}};
+    EXPECT_EQ(VoucherCode(rules, 2, "X", 4), 82);
+    EXPECT_EQ(VoucherCode(rules, 2, "X", 1), 81);
+    EXPECT_EQ(VoucherCode(rules, 1, "X", 4), 0);
+    EXPECT_EQ(VoucherCode(rules, 2, "A", 4), 1);
+    EXPECT_EQ(RateCode(2100), 5);
+    EXPECT_EQ(RateCode(1050), 4);
+    EXPECT_EQ(RateCode(2700), 6);
+    EXPECT_EQ(RateCode(1900), 0);
+}
+
+} // namespace
