@@ -130,6 +130,8 @@ public:
     virtual Captions captions() const { return {}; }
     // The address line joins address, postal code and town with " - " (or single blanks).
     virtual bool addressWithBlanks() const { return false; }
+    // Whether the page header shows the company logo (when the settings ask for it).
+    virtual bool showsLogo() const { return true; }
 
     // Rows read so far from the report's stream (for progress texts).
     virtual size_t rowsRead() const { return 0; }

@@ -37,6 +37,9 @@ std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRo
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows);
 // "ANALISIS DE CUENTA".
 std::unique_ptr<BandLayout> AnalysisLayout(Ctx ctx, LayoutRows<reports::AnalysisRow> rows);
+// "DETALLE CALCULO AJUSTE POR INFLACION": movements grouped by account with the account's
+// sum of differences and the "Total R.E.I." of all of them.
+std::unique_ptr<BandLayout> AdjustmentLayout(Ctx ctx, LayoutRows<reports::AdjustmentRow> rows);
 
 // "Periodo : mm/yyyy - mm/yyyy"
 std::string PeriodLabel(Date from, Date to);

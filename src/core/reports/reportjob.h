@@ -33,7 +33,8 @@ struct RowTypes {
     using All = std::variant<std::vector<Row>...>;
     using Streams = std::variant<Rows<Row>...>;
 };
-using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow>;
+using ReportRowTypes =
+    RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow, AdjustmentRow>;
 
 using ReportRows = ReportRowTypes::All;
 // The rows of a report as its layout asks for them (see RowStream).
@@ -48,6 +49,7 @@ TrialOptions TrialOptionsOf(const AppContext& ctx, const ReportParams& p);
 BalanceOptions BalanceOptionsOf(const AppContext& ctx, const ReportParams& p);
 PlanOptions PlanOptionsOf(const AppContext& ctx, const ReportParams& p);
 AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
+AdjustmentOptions AdjustmentOptionsOf(const AppContext& ctx, const ReportParams& p);
 
 // The steps of running a report by its key, over the report's descriptor (see
 // reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering
@@ -80,5 +82,11 @@ void WriteCsv(std::ostream& out, const ReportRows& rows);
 std::string AnalysisSubtitle(const std::string& code, const std::string& name,
                              const std::string& yearText);
 std::string AnalysisTitle(bool daily, Date month);
+
+// The inflation adjustment's title with the period the setup screen appends,
+// "DETALLE CALCULO AJUSTE POR INFLACION (Periodo: dd/mm/yyyy-dd/mm/yyyy)", and its subtitle
+// "Ejercicio: " + the year's list text + "  " + from + " - " + to.
+std::string AdjustmentTitle(Date from, Date to);
+std::string AdjustmentSubtitle(const FiscalYear& year, Date from, Date to);
 
 } // namespace kesh::reports

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/fiscalyears.h"
+#include "inflation/adjustment.h"
 
 namespace kesh::reports {
 
@@ -82,6 +83,21 @@ void ReadRow(Statement& s, AnalysisRow& r) {
     r.porsaldo = static_cast<int>(s.getInt("PORSALDO"));
 }
 
+void ReadRow(Statement& s, AdjustmentRow& r) {
+    r.cod = s.getText("COD");
+    r.cod2 = s.getText("COD2");
+    r.cuenta = s.getText("CUENTA");
+    r.fecha = s.getDate("FECHA");
+    r.num = static_cast<int>(s.getInt("NUM"));
+    r.descrip = s.getText("DESCRIP");
+    r.detalle = s.getText("DETALLE");
+    r.importe0 = s.getAmount("IMPORTE0");
+    r.indice0 = s.getDouble("INDICE0");
+    r.indice1 = s.getDouble("INDICE1");
+    r.importe1 = s.getAmount("IMPORTE1");
+    r.diferencia = s.getAmount("DIFERENCIA");
+}
+
 void ReadRow(Statement& s, BalanceDrift& d) {
     d.idej = static_cast<int>(s.getInt("IDEJ"));
     d.cod = s.getText("COD");
@@ -138,6 +154,10 @@ Query PlanQuery(const PlanOptions& o) {
 Query AnalysisQuery(const AnalysisOptions& o) {
     if (o.daily) return {"select * from pResCtaxDia(?, ?, ?)", {o.code, o.month, o.yearId}};
     return {"select * from pResCtaxMes(?, ?)", {o.code, o.yearId}};
+}
+
+Query AdjustmentQuery(const AdjustmentOptions& o) {
+    return {"select * from pAjuste(?, ?, ?)", {o.yearId, o.from, o.to}};
 }
 
 // Every row at once, on the caller's transaction.
@@ -207,6 +227,11 @@ std::string Csv(const std::string& s) {
 std::string Csv(Amount a) { return a.toString(); }
 std::string Csv(Date d) { return d.isZero() ? std::string() : d.toDisplay(); }
 std::string Csv(int v) { return std::to_string(v); }
+std::string Csv(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.5f", v);
+    return buf;
+}
 
 template <class... T>
 void Line(std::ostream& out, const T&... cells) {
@@ -245,6 +270,11 @@ std::vector<AnalysisRow> FetchAnalysis(db::Transaction& tr, const AnalysisOption
     return Fetch<AnalysisRow>(tr, AnalysisQuery(o));
 }
 
+std::vector<AdjustmentRow> FetchAdjustment(db::Transaction& tr, const AdjustmentOptions& o) {
+    inflation::CheckIndices(tr, o.yearId, o.from, o.to);
+    return Fetch<AdjustmentRow>(tr, AdjustmentQuery(o));
+}
+
 Rows<JournalRow> StreamJournal(const std::string& dsn, const JournalOptions& o) {
     return Stream<JournalRow>(dsn, JournalQuery(o));
 }
@@ -265,6 +295,11 @@ Rows<AccountRow> StreamPlan(const std::string& dsn, const PlanOptions& o) {
 }
 Rows<AnalysisRow> StreamAnalysis(const std::string& dsn, const AnalysisOptions& o) {
     return Stream<AnalysisRow>(dsn, AnalysisQuery(o));
+}
+
+Rows<AdjustmentRow> StreamAdjustment(const std::string& dsn, const AdjustmentOptions& o) {
+    inflation::CheckIndices(dsn, o.yearId, o.from, o.to);
+    return Stream<AdjustmentRow>(dsn, AdjustmentQuery(o));
 }
 
 int CompactMonthlyBalances(const std::string& dsn) {
@@ -362,6 +397,14 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows) {
     out << "IDSTR;DEBE;HABER;SALDO;PORDEBE;PORHABER;PORSALDO\n";
     for (const auto& r : rows)
         Line(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
+}
+
+void WriteCsv(std::ostream& out, const std::vector<AdjustmentRow>& rows) {
+    out << "COD;COD2;CUENTA;FECHA;NUM;DESCRIP;DETALLE;IMPORTE0;INDICE0;INDICE1;IMPORTE1;"
+           "DIFERENCIA\n";
+    for (const auto& r : rows)
+        Line(out, r.cod, r.cod2, r.cuenta, r.fecha, r.num, r.descrip, r.detalle, r.importe0,
+             r.indice0, r.indice1, r.importe1, r.diferencia);
 }
 
 std::string FormatDebeHaber(Amount a) {

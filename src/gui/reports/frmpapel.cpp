@@ -29,12 +29,14 @@
 #include "gui/reports/reportscreens.h"
 #include "gui/widgets/dialogs.h"
 #include "print/reportprint.h"
+#include "reports/sheets.h"
 
 namespace kesh::gui {
 
 using reports::Group;
 
 std::function<QString(const QString&)> TFrmPapel::pdfPathHook;
+std::function<QString(const QString&)> TFrmPapel::sheetPathHook;
 std::function<int(QDialog&)> TFrmPapel::dialogHook;
 std::function<void(TfrmPreview*)> TFrmPapel::previewHook;
 
@@ -194,6 +196,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     connect(BtnPreview, &QPushButton::clicked, this, &TFrmPapel::BtnPreviewClick);
     connect(BtnPrint, &QPushButton::clicked, this, &TFrmPapel::BtnPrintClick);
     connect(BtnPdf, &QPushButton::clicked, this, &TFrmPapel::BtnPdfClick);
+    connect(BtnExcel, &QPushButton::clicked, this, &TFrmPapel::BtnExcelClick);
     connect(BtnCerrar, &QPushButton::clicked, this, &TFrmPapel::BtnCerrarClick);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmPapel::BtnAceptarClick);
     connect(BtnConfig, &QPushButton::clicked, this, &TFrmPapel::BtnConfigClick);
@@ -223,7 +226,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     EdSubtitulo->setText(Q(settings_.subtitulo));
     showSettings();
     BtnConfig->setEnabled(report_ && report_->configurable);
-    BtnExcel->setEnabled(false); // the spreadsheet export is not part of this program yet
+    BtnExcel->setEnabled(report_ && report_->spreadsheet);
     if (report_ && report_->startTexts) {
         // The account analysis starts by month on the first imputable account.
         params_.analysisDaily = false;
@@ -415,6 +418,53 @@ void TFrmPapel::BtnPdfClick() {
                                   .arg(QDir::toNativeSeparators(path)));
     }
     accept();
+}
+
+// The sheet of the report: rows gathered first, then the file asked for and written. The
+// screen stays open and its settings are not stored by this button.
+void TFrmPapel::BtnExcelClick() {
+    if (!report_ || !report_->spreadsheet) return;
+    reports::ReportStream rows;
+    {
+        WaitWindow wait(this);
+        try {
+            const std::string note = reports::PrepareReportData(ctx_.companyPath, key_, ctx_);
+            if (!note.empty()) ShowMessage(this, Q(note));
+            rows = reports::OpenReportStream(ctx_.companyPath, key_, ctx_, params_);
+        } catch (const db::DbError& e) {
+            wait.hide();
+            ShowError(this, Q(e.withContext("al preparar el informe").what()));
+            return;
+        } catch (const std::exception& e) {
+            wait.hide();
+            ShowError(this, Q(e.what()));
+            return;
+        }
+    }
+    const QString suggested = Q(reports::DefaultSheetPath(ctx_.appDir, key_));
+    QString path;
+    if (sheetPathHook) {
+        path = sheetPathHook(suggested);
+    } else {
+        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento Excel (*.xls)"));
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(QStringLiteral("xls"));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            path = dlg.selectedFiles().front();
+    }
+    if (path.isEmpty()) return;
+    reports::SheetContext sc = reports::SheetContextOf(ctx_);
+    sc.title = EdTitulo->text().toStdString();
+    sc.subtitle = EdSubtitulo->text().toStdString();
+    reports::SheetResult written;
+    try {
+        WaitWindow wait(this);
+        written = reports::WriteReportSheet(key_, std::move(rows), sc, path.toStdString());
+    } catch (const std::exception& e) {
+        ShowError(this, Q(e.what()));
+        return;
+    }
+    ShowMessage(this, Q(reports::SheetSavedMessage(written)));
 }
 
 void TFrmPapel::BtnCerrarClick() { close(); }

@@ -40,6 +40,14 @@ ReportOptionsDialog AnalysisOptions(AppContext& ctx, reports::ReportParams& p, Q
             }};
 }
 
+ReportOptionsDialog AdjustmentOptions(AppContext& ctx, reports::ReportParams&, QWidget* parent) {
+    auto d = std::make_unique<TDlgFechasForm>(ctx, parent);
+    TDlgFechasForm* dialog = d.get();
+    return {std::move(d), [dialog] {
+                return reports::StartTexts{dialog->title(), dialog->subtitle()};
+            }};
+}
+
 // The balance prints from the stored balance table; a failed regeneration was already
 // reported and the report still opens on what the table holds.
 void RegenerateBalances(QWidget* parent, AppContext& ctx) {
@@ -53,6 +61,7 @@ constexpr ReportScreen kReportScreens[] = {
     {"ASRESUMEN", ReportMenu::Accounting, "Diario Resumido...", SummaryOptions},
     {"Mayor", ReportMenu::Accounting, "&Mayor...", LedgerOptions},
     {"SumasySaldos", ReportMenu::Accounting, "Sumas y Saldos...", TrialOptions},
+    {"AJUSTE", ReportMenu::Accounting, "Ajuste por Inflación...", AdjustmentOptions},
     {"AnalisisDeCuenta", ReportMenu::Accounting, "Análisis de Cuenta...", AnalysisOptions},
 };
 
