@@ -493,15 +493,19 @@ public:
         c.text(0.5, 17, QStringLiteral("Fecha"), s, Qt::AlignLeft, 0, h);
         c.text(18.5, 20, QStringLiteral("Asiento"), s, Qt::AlignLeft, 0, h);
         c.text(76.7, 14, QStringLiteral("Detalle"), s, Qt::AlignLeft, 0, h);
-        struct Col { double right; const char* top; const char* bottom; };
-        const Col cols[] = {{108.0, "Valor Historico", "(A)"},
-                            {123.5, "Indice 0", "(B)"},
-                            {142.5, "Indice 1", "(C)"},
-                            {160.5, "Valor Reexpresado", "(D = A x C / B)"},
-                            {179.6, "Diferencia", "(E = D - A)"}};
+        // The five captions are wider than their columns at the heading's size: a smaller
+        // size, centred over the index columns, keeps them apart.
+        TextStyle small = s;
+        small.font.setPointSizeF(s.font.pointSizeF() * 0.85);
+        struct Col { double left, right; Qt::Alignment align; const char* top; const char* bottom; };
+        const Col cols[] = {{88.7, 108.7, Qt::AlignRight, "Valor Historico", "(A)"},
+                            {109.0, 123.8, Qt::AlignHCenter, "Indice 0", "(B)"},
+                            {124.1, 137.8, Qt::AlignHCenter, "Indice 1", "(C)"},
+                            {138.0, 160.8, Qt::AlignRight, "Valor Reexpresado", "(D = A x C / B)"},
+                            {161.1, 179.6, Qt::AlignRight, "Diferencia", "(E = D - A)"}};
         for (const Col& k : cols) {
-            c.text(k.right - 30, 30, QString::fromUtf8(k.top), s, Qt::AlignRight, 0, h);
-            c.text(k.right - 30, 30, QString::fromUtf8(k.bottom), s, Qt::AlignRight, h, h);
+            c.text(k.left, k.right - k.left, QString::fromUtf8(k.top), small, k.align, 0, h);
+            c.text(k.left, k.right - k.left, QString::fromUtf8(k.bottom), small, k.align, h, h);
         }
     }
 

@@ -105,7 +105,7 @@ private slots:
         f.EdIndice[3]->setText("7,5");
         typeIndex(f, 4, "2024", "1300");
         QCOMPARE(f.Grid->item(1, 0)->text(), QString("04-2024"));
-        QCOMPARE(f.Grid->currentRow(), 1) << "back on the row changed";
+        QCOMPARE(f.Grid->currentRow(), 1); // back on the row changed
         auto rows = stored(path);
         QCOMPARE(rows[1].valor[3], 7.5);
 
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(suggested, appDir_.filePath("Datos/Mayor.xls"));
         QCOMPARE(dlg::last(), QString("Se guardó el informe: ") + out);
         QVERIFY(std::filesystem::file_size(out.toStdString()) > 100);
-        QCOMPARE(f.result(), 0) << "the screen stays open";
+        QCOMPARE(f.result(), 0); // the screen stays open
         // A name that cannot be written: the error, and no file.
         const QString nowhere = appDir_.filePath("no existe/mayor.xls");
         TFrmPapel::sheetPathHook = [&](const QString&) { return nowhere; };

@@ -15,12 +15,6 @@ void Put16(std::vector<uint8_t>& v, uint16_t x) {
     v.push_back(uint8_t(x >> 8));
 }
 
-void CheckCell(int col, int row) {
-    if (row < 1 || row > TXLSfile::kMaxRows || col < 1 || col > TXLSfile::kMaxColumns)
-        throw std::out_of_range("Celda fuera de la hoja de cálculo: fila " + std::to_string(row) +
-                                ", columna " + std::to_string(col));
-}
-
 } // namespace
 
 void CellAttributes(int flags, uint8_t out[3]) {
@@ -108,14 +102,22 @@ void TXLSfile::reset() {
     record(0x0000, dim);
 }
 
-void TXLSfile::addNumber(int col, int row, double value, int flags) {
-    CheckCell(col, row);
+// Row, column (0-based) and the attribute bytes that start a NUMBER or LABEL record.
+static std::vector<uint8_t> CellStart(int col, int row, int flags) {
+    if (row < 1 || row > TXLSfile::kMaxRows || col < 1 || col > TXLSfile::kMaxColumns)
+        throw std::out_of_range("Celda fuera de la hoja de cálculo: fila " + std::to_string(row) +
+                                ", columna " + std::to_string(col));
     std::vector<uint8_t> d;
     Put16(d, uint16_t(row - 1));
     Put16(d, uint16_t(col - 1));
     uint8_t a[3];
     CellAttributes(flags, a);
     d.insert(d.end(), a, a + 3);
+    return d;
+}
+
+void TXLSfile::addNumber(int col, int row, double value, int flags) {
+    std::vector<uint8_t> d = CellStart(col, row, flags);
     uint8_t v[8];
     std::memcpy(v, &value, 8); // IEEE-754, little-endian on the machines we build for
     d.insert(d.end(), v, v + 8);
@@ -123,15 +125,9 @@ void TXLSfile::addNumber(int col, int row, double value, int flags) {
 }
 
 void TXLSfile::addText(int col, int row, const std::string& utf8, int flags) {
-    CheckCell(col, row);
+    std::vector<uint8_t> d = CellStart(col, row, flags);
     std::string text = ToWindows1252(utf8);
     if (text.size() > 255) text.resize(255);
-    std::vector<uint8_t> d;
-    Put16(d, uint16_t(row - 1));
-    Put16(d, uint16_t(col - 1));
-    uint8_t a[3];
-    CellAttributes(flags, a);
-    d.insert(d.end(), a, a + 3);
     d.push_back(uint8_t(text.size()));
     d.insert(d.end(), text.begin(), text.end());
     record(0x0004, d);

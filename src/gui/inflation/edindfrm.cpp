@@ -21,6 +21,7 @@
 #include "db/database.h"
 #include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/gridkeys.h"
 #include "inflation/indeximport.h"
 #include "inflation/indices.h"
 #include "print/qtconvert.h"
@@ -260,27 +261,10 @@ void TEdIndForm::BtBorrarClick() {
 }
 
 void TEdIndForm::keyPressEvent(QKeyEvent* event) {
-    if (PnEdicion->isVisible()) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            BtEdAceptarClick();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            BtEdCancelarClick();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    if (!(event->modifiers() & Qt::ShiftModifier)) {
-        switch (event->key()) {
-        case Qt::Key_F2: BtAgregarClick(); return;
-        case Qt::Key_F5: BtModificarClick(); return;
-        case Qt::Key_F6: BtBorrarClick(); return;
-        default: break;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    const kesh::gui::PanelGridActions actions{[this] { BtEdAceptarClick(); }, [this] { BtEdCancelarClick(); },
+                                              [this] { BtAgregarClick(); }, [this] { BtModificarClick(); },
+                                              [this] { BtBorrarClick(); }};
+    if (!kesh::gui::PanelGridKey(event, PnEdicion->isVisible(), actions, true)) QDialog::keyPressEvent(event);
 }
 
 void TEdIndForm::BtImportarClick() {

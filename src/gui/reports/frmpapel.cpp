@@ -93,6 +93,17 @@ private:
     bool cancelled_ = false;
 };
 
+// The save dialog of an output (or the test hook's answer): "" when cancelled.
+QString AskSavePath(QWidget* parent, const std::function<QString(const QString&)>& hook,
+                    const QString& suggested, const QString& filter, const QString& suffix) {
+    if (hook) return hook(suggested);
+    QFileDialog dlg(parent, QString(), suggested, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) return dlg.selectedFiles().front();
+    return {};
+}
+
 } // namespace
 
 TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::string& key,
@@ -389,16 +400,8 @@ void TFrmPapel::BtnPdfClick() {
     const QString suggested = Q(reports::DefaultPdfPath(ctx_.appDir, key_));
     auto doc = prepare();
     if (!doc) return;
-    QString path;
-    if (pdfPathHook) {
-        path = pdfPathHook(suggested);
-    } else {
-        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento PDF (*.pdf)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("pdf"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().front();
-    }
+    const QString path = AskSavePath(this, pdfPathHook, suggested,
+                                     QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return;
     try {
         WaitWindow wait(this, true);
@@ -442,16 +445,8 @@ void TFrmPapel::BtnExcelClick() {
         }
     }
     const QString suggested = Q(reports::DefaultSheetPath(ctx_.appDir, key_));
-    QString path;
-    if (sheetPathHook) {
-        path = sheetPathHook(suggested);
-    } else {
-        QFileDialog dlg(this, QString(), suggested, QStringLiteral("Documento Excel (*.xls)"));
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(QStringLiteral("xls"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().front();
-    }
+    const QString path = AskSavePath(this, sheetPathHook, suggested,
+                                     QStringLiteral("Documento Excel (*.xls)"), QStringLiteral("xls"));
     if (path.isEmpty()) return;
     reports::SheetContext sc = reports::SheetContextOf(ctx_);
     sc.title = EdTitulo->text().toStdString();
