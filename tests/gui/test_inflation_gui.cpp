@@ -82,6 +82,7 @@ private slots:
         QCOMPARE(f.Grid->item(1, 0)->text(), QString("03-2024"));
         QCOMPARE(f.Grid->item(1, 1)->text(), QString("1234,56789"));
         QCOMPARE(f.Grid->currentRow(), 0);
+        test::Screenshot(&f, "indices_lista");
 
         // A month out of range keeps the panel with what was typed.
         QTest::keyClick(&f, Qt::Key_F2);
@@ -162,6 +163,7 @@ private slots:
         QVERIFY(f.EdSubtitulo->text().startsWith("Ejercicio: "));
         QVERIFY(f.EdSubtitulo->text().endsWith("  01/01/2025 - 31/12/2025"));
         QVERIFY(!f.BtnExcel->isEnabled());
+        test::Screenshot(&f, "ajuste_preparar");
         TFrmPapel::dialogHook = [](QDialog& d) {
             auto& o = dynamic_cast<TDlgFechasForm&>(d);
             test::Screenshot(&o, "ajuste_opciones");
