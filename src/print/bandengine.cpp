@@ -121,7 +121,7 @@ ReportDocument::ReportDocument(std::shared_ptr<const PrintContext> ctx,
                                std::unique_ptr<BandLayout> layout)
     : ctx_(std::move(ctx)), first_(std::move(layout)) {
     const std::string& logoPath = ctx_->company.logo;
-    if (ctx_->settings.incLogo && !logoPath.empty() && QFileInfo::exists(Q(logoPath)))
+    if (ctx_->settings.incLogo && first_->showsLogo() && !logoPath.empty() && QFileInfo::exists(Q(logoPath)))
         logo_.load(Q(logoPath)); // a missing or unreadable logo is left out
     Start s;
     s.layout = std::shared_ptr<BandLayout>(first_->clone());

@@ -138,6 +138,8 @@ public:
     virtual bool addressWithBlanks() const { return false; }
     // Height of the carry area above the page footer's count line (see Band::carry).
     virtual double carryHeight() const { return 0; }
+    // Whether the page header shows the company logo (when the settings ask for it).
+    virtual bool showsLogo() const { return true; }
 
     // Rows read so far from the report's stream (for progress texts).
     virtual size_t rowsRead() const { return 0; }

@@ -602,7 +602,116 @@ private:
     bool done_ = false;
 };
 
+// ---- inflation adjustment -----------------------------------------------------------------
+
+// ",0.00;(,0.00);  " for the amounts of a movement.
+QString IndexCell(double v) { return QString::number(v, 'f', 5).replace('.', ','); }
+
+class Adjustment : public RowsLayout<reports::AdjustmentRow> {
+public:
+    using RowsLayout::RowsLayout;
+    std::unique_ptr<BandLayout> clone() const override {
+        return std::make_unique<Adjustment>(*this);
+    }
+    bool showsLogo() const override { return false; }
+    std::string countLine() const override {
+        return "KESH - Registros procesados: " + std::to_string(movements_);
+    }
+    double headingHeight() const override { return line(Group::Enca) * 2; }
+    void paintHeadings(const Canvas& c) const override {
+        const TextStyle& s = st(Group::Enca);
+        c.fill(s.back);
+        const double h = line(Group::Enca);
+        c.text(0.5, 17, QStringLiteral("Fecha"), s, Qt::AlignLeft, 0, h);
+        c.text(18.5, 20, QStringLiteral("Asiento"), s, Qt::AlignLeft, 0, h);
+        c.text(76.7, 14, QStringLiteral("Detalle"), s, Qt::AlignLeft, 0, h);
+        // The five captions are wider than their columns at the heading's size: a smaller
+        // size, centred over the index columns, keeps them apart.
+        TextStyle small = s;
+        small.font.setPointSizeF(s.font.pointSizeF() * 0.85);
+        struct Col { double left, right; Qt::Alignment align; const char* top; const char* bottom; };
+        const Col cols[] = {{88.7, 108.7, Qt::AlignRight, "Valor Historico", "(A)"},
+                            {109.0, 123.8, Qt::AlignHCenter, "Indice 0", "(B)"},
+                            {124.1, 137.8, Qt::AlignHCenter, "Indice 1", "(C)"},
+                            {138.0, 160.8, Qt::AlignRight, "Valor Reexpresado", "(D = A x C / B)"},
+                            {161.1, 179.6, Qt::AlignRight, "Diferencia", "(E = D - A)"}};
+        for (const Col& k : cols) {
+            c.text(k.left, k.right - k.left, QString::fromUtf8(k.top), small, k.align, 0, h);
+            c.text(k.left, k.right - k.left, QString::fromUtf8(k.bottom), small, k.align, h, h);
+        }
+    }
+
+    bool next(Band& b) override {
+        if (state_ == State::Detail && has(idx_) && row(idx_).cod == cod_) {
+            const auto& r = row(idx_++);
+            ++movements_;
+            sum_ += r.diferencia;
+            const QString fecha = DateText(r.fecha), num = QString::number(r.num),
+                          desc = Q(r.descrip), det = Q(r.detalle),
+                          a = Q(FormatDebeHaber(r.importe0)), i0 = IndexCell(r.indice0),
+                          i1 = IndexCell(r.indice1), d = Q(FormatDebeHaber(r.importe1)),
+                          e = Q(FormatDebeHaber(r.diferencia));
+            b = detail([=](const Canvas& c, const TextStyle& s) {
+                c.left(0.5, fecha, s, 15.8);
+                c.right(23.8, num, s, 7.2);
+                c.left(24.3, desc, s, 51.6);
+                c.left(76.7, det, s, 13.6);
+                c.right(108.7, a, s, 18.2);
+                c.right(123.8, i0, s, 14.8);
+                c.right(142.9, i1, s, 18.8);
+                c.right(160.8, d, s, 17.4);
+                c.right(179.6, e, s, 18.5);
+            });
+            return true;
+        }
+        if (state_ == State::Detail) {
+            // The account's sum: what the adjustment entry credits (H) or debits (D) to it.
+            state_ = State::Header;
+            total_ += sum_;
+            const QString t = Q(FormatSaldo(-sum_, "0,00  ", 'H', 'D'));
+            b = groupBand(Group::Total, line(Group::Total), [=](const Canvas& c, const TextStyle& s) {
+                c.left(122.0, QStringLiteral("Total. . . . . . . . ."), s, 36);
+                c.right(179.6, t, s, 30);
+            });
+            return true;
+        }
+        if (state_ == State::Header && has(idx_)) {
+            const auto& r = row(idx_);
+            cod_ = r.cod;
+            sum_ = Amount();
+            state_ = State::Detail;
+            const QString cod = Q(r.cod2), cta = Q(r.cuenta);
+            b = groupBand(Group::Empre, line(Group::Empre), [=](const Canvas& c, const TextStyle& s) {
+                c.left(0.3, cod, s, 20);
+                c.left(20.4, cta, s, 120);
+            });
+            return true;
+        }
+        if (state_ == State::Header) {
+            state_ = State::Done;
+            const QString t = Q(FormatSaldo(total_, "0,00  ", 'H', 'D'));
+            b = groupBand(Group::Total, line(Group::Total), [=](const Canvas& c, const TextStyle& s) {
+                c.left(122.0, QStringLiteral("Total R.E.I. . . . . "), s, 36);
+                c.right(179.6, t, s, 30);
+            });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    enum class State { Header, Detail, Done };
+    State state_ = State::Header;
+    std::string cod_;
+    int movements_ = 0;
+    Amount sum_, total_;
+};
+
 } // namespace
+
+std::unique_ptr<BandLayout> AdjustmentLayout(Ctx ctx, LayoutRows<reports::AdjustmentRow> rows) {
+    return std::make_unique<Adjustment>(std::move(ctx), std::move(rows));
+}
 
 std::string PeriodLabel(Date from, Date to) {
     char buf[64];

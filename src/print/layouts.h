@@ -38,6 +38,9 @@ std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRo
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows);
 // "ANALISIS DE CUENTA".
 std::unique_ptr<BandLayout> AnalysisLayout(Ctx ctx, LayoutRows<reports::AnalysisRow> rows);
+// "DETALLE CALCULO AJUSTE POR INFLACION": movements grouped by account with the account's
+// sum of differences and the "Total R.E.I." of all of them.
+std::unique_ptr<BandLayout> AdjustmentLayout(Ctx ctx, LayoutRows<reports::AdjustmentRow> rows);
 
 // "Libro IVA Compras" / "Libro IVA Ventas": the chosen amount columns (VatBookColumns),
 // page subtotals carried in the page footer, totals and the count line.

@@ -58,6 +58,10 @@ constexpr ReportLayout kReportLayouts[] = {
          const ReportRange& r = app.reportRange;
          return TrialLayout(std::move(ctx), Take<TrialRow>(key, rows), r.fromDate, r.toDate);
      }},
+    {"AJUSTE",
+     [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
+         return AdjustmentLayout(std::move(ctx), Take<AdjustmentRow>(key, rows));
+     }},
     {"AnalisisDeCuenta",
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
          return AnalysisLayout(std::move(ctx), Take<AnalysisRow>(key, rows));

@@ -129,3 +129,30 @@ TEST(KeshcliReport, OptionsOutOfRangeAndDatesOutsideTheYearsAreRefused) {
         Report(company, {"--desde", lo.toDisplay(), "--hasta", hi.toDisplay(), "--csv", csv.string()});
     EXPECT_TRUE(whole.ok()) << whole.output;
 }
+
+TEST(KeshcliReport, SpreadsheetOfAReportAndOnlyOfReportsThatHaveOne) {
+    const std::string company = kesh::test::CopyTemplate("demo0.fdb", "clireport_xls");
+    const fs::path dir = fs::path(company).parent_path();
+    const std::string out = (dir / "sys.xls").string();
+    kesh::ToolRun run = Report(company, {"--xls", out});
+    ASSERT_TRUE(run.ok()) << run.output;
+    const std::string bytes = ReadAll(out);
+    ASSERT_GT(bytes.size(), 30u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\x09\x08\x06\x00", 4)) << "a BIFF2 worksheet";
+    EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0A\x00\x00\x00", 4)) << "closed by EOF";
+    EXPECT_FALSE(fs::exists(out + ".tmp"));
+    // The adjustment has no sheet: said at once, nothing written.
+    const std::string adj = (dir / "ajuste.xls").string();
+    run = RunTool({Cli(), "report", company, "AJUSTE", "--xls", adj});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("no tiene planilla"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(adj));
+    // The demo company's adjustment adds up: the differences make the R.E.I. total.
+    const std::string csv = (dir / "ajuste.csv").string();
+    run = RunTool({Cli(), "report", company, "AJUSTE", "--csv", csv});
+    ASSERT_TRUE(run.ok()) << run.output;
+    const std::string rows = ReadAll(csv);
+    EXPECT_EQ(rows.rfind("COD;COD2;CUENTA;FECHA;NUM;DESCRIP;DETALLE;IMPORTE0;INDICE0;INDICE1;IMPORTE1;DIFERENCIA\n", 0), 0u);
+    EXPECT_NE(rows.find("Mercaderías"), std::string::npos);
+    EXPECT_NE(rows.find("Capital Social"), std::string::npos);
+}

@@ -29,6 +29,8 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
         {"Mayor", "Informe: LIBRO MAYOR", "LIBRO MAYOR", "Mayor", "Informe: LIBRO MAYOR", true},
         {"SumasySaldos", "Informe: SUMAS Y SALDOS", "SUMAS Y SALDOS", "Sumas y Saldos",
          "Informe: SUMAS Y SALDOS", true},
+        {"AJUSTE", "DETALLE CALCULO AJUSTE POR INFLACION",
+         "DETALLE CALCULO AJUSTE POR INFLACION ", "Informe", "", false},
         {"AnalisisDeCuenta", "Informe: ANALISIS DE CUENTA",
          "ANALISIS DE CUENTA - INFORME MENSUAL", "Analisis de Cuenta", "", false},
         {"IvaCompras", "Informe: Libro IVA Compras", "Libro IVA Compras", "IvaCompras",
@@ -47,15 +49,17 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
         EXPECT_EQ(d.fileName, c.file) << c.key;
         EXPECT_EQ(d.sheetTitle, c.sheet) << c.key;
         EXPECT_EQ(d.foldsMonthlySums, c.folds) << c.key;
-        EXPECT_TRUE(d.configurable && d.spreadsheet) << c.key;
+        EXPECT_TRUE(d.configurable) << c.key;
+        EXPECT_EQ(d.spreadsheet, std::string(c.key) != "AJUSTE") << c.key;
         EXPECT_TRUE(d.source.gather && d.source.stream) << c.key;
-        EXPECT_EQ(bool(d.startTexts), std::string(c.key) == "AnalisisDeCuenta");
+        EXPECT_EQ(bool(d.startTexts),
+                  std::string(c.key) == "AnalisisDeCuenta" || std::string(c.key) == "AJUSTE");
         EXPECT_EQ(FindReport(c.key), &d);
         keys.insert(d.key);
     }
     EXPECT_EQ(keys.size(), AllReports().size()) << "keys are unique";
     EXPECT_EQ(ReportKeyList(), "PlandeCuentas Balance Diario ASRESUMEN Mayor SumasySaldos "
-                               "AnalisisDeCuenta IvaCompras IvaVentas");
+                               "AJUSTE AnalisisDeCuenta IvaCompras IvaVentas");
 }
 
 TEST(ReportCatalog, UnknownKeyIsRefusedByName) {

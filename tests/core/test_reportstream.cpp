@@ -97,6 +97,7 @@ TEST_F(ReportStreams, GiveTheSameRowsAsReadingThemAtOnce) {
         {"Balance", {}},
         {"PlandeCuentas", {}},
         {"AnalisisDeCuenta", [](AppContext&, ReportParams& p) { p.analysisCode = "00010001"; }},
+        {"AJUSTE", {}},
     };
     for (const Case& c : cases) {
         AppContext ctx = Context();

@@ -55,7 +55,7 @@ private slots:
             QCOMPARE(f.EdTitulo->text(), QString("LIBRO MAYOR"));
             QCOMPARE(f.CmPapel->count(), 22);
             QCOMPARE(f.CmPapel->currentText(), QString("A4 210 x 297 mm"));
-            QVERIFY(!f.BtnExcel->isEnabled());
+            QVERIFY(f.BtnExcel->isEnabled());
             f.EdPagina->setValue(7);
             f.CheckPuntos->setChecked(true);
             f.EdPie->setText("Hoja móvil");

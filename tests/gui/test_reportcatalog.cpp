@@ -50,7 +50,7 @@ private slots:
             gui::ReportOptionsDialog d = s.options(ctx, params, nullptr);
             QVERIFY2(d.dialog, s.key.data());
             QVERIFY2(!d.dialog->windowTitle().isEmpty(), s.key.data());
-            QCOMPARE(bool(d.texts), s.key == "AnalisisDeCuenta");
+            QCOMPARE(bool(d.texts), s.key == "AnalisisDeCuenta" || s.key == "AJUSTE");
         }
         QCOMPARE(gui::DialogScript::last(), QString()); // no error shown
         gui::DialogScript::end();

@@ -5,6 +5,9 @@
 //   company_writer guardar EMPRESA N ESCRITOR
 //       saves N balanced 4-line entries through the grid editor's save path, one operation
 //       after another, printing "guardado K" after the K-th has been committed.
+//   company_writer indices EMPRESA ARCHIVO.csv K
+//       imports the index table as keshcli indices importar does, and after the K-th month
+//       (not committed yet) prints "mitad" and waits until its input closes.
 //
 // An error is printed on standard error as the program shows it, and the exit status is 1.
 #include <unistd.h>
@@ -19,6 +22,7 @@
 #include "db/fiscalyears.h"
 #include "db/database.h"
 #include "entries/entries.h"
+#include "inflation/indeximport.h"
 
 using namespace kesh;
 
@@ -66,6 +70,27 @@ int Save(const std::string& dsn, int count, int writer) {
     return 0;
 }
 
+int ImportHalfWay(const std::string& dsn, const std::string& file, int pauseAfter) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) throw std::runtime_error("No se pudo abrir " + file);
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+    const inflation::IndexCsv csv = inflation::ReadIndexCsv(text);
+    if (!csv.errors.empty()) throw std::runtime_error(csv.errors.front());
+    inflation::ImportIndices(dsn, csv.rows, [&](int done) {
+        if (done != pauseAfter) return;
+        std::printf("mitad\n");
+        std::fflush(stdout);
+        char c;
+        while (read(0, &c, 1) > 0) {
+        }
+    });
+    std::printf("importado\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,10 +98,13 @@ int main(int argc, char** argv) {
     try {
         if (a.size() == 2 && a[0] == "abrir") return Hold(a[1]);
         if (a.size() == 4 && a[0] == "guardar") return Save(a[1], std::atoi(a[2].c_str()), std::atoi(a[3].c_str()));
+        if (a.size() == 4 && a[0] == "indices")
+            return ImportHalfWay(a[1], a[2], std::atoi(a[3].c_str()));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "uso: company_writer abrir EMPRESA | guardar EMPRESA N ESCRITOR\n");
+    std::fprintf(stderr, "uso: company_writer abrir EMPRESA | guardar EMPRESA N ESCRITOR | "
+                         "indices EMPRESA ARCHIVO K\n");
     return 2;
 }

@@ -19,6 +19,13 @@ StartTexts AnalysisStartTexts(const std::string& dsn, const AppContext& c, Repor
     });
 }
 
+// The adjustment's title carries its period; the option dialog renews both texts.
+StartTexts AdjustmentStartTexts(const std::string&, const AppContext& c, ReportParams&) {
+    const ReportRange& r = c.reportRange;
+    return {AdjustmentTitle(r.fromDate, r.toDate),
+            AdjustmentSubtitle(c.currentEj, r.fromDate, r.toDate)};
+}
+
 std::vector<ReportDescriptor> MakeTable() {
     return {
         {.key = "PlandeCuentas",
@@ -62,6 +69,13 @@ std::vector<ReportDescriptor> MakeTable() {
          .sheetTitle = "Informe: SUMAS Y SALDOS",
          .foldsMonthlySums = true,
          .source = SourceOf(TrialOptionsOf, FetchTrial, StreamTrial)},
+        {.key = "AJUSTE",
+         .caption = "DETALLE CALCULO AJUSTE POR INFLACION",
+         .title = "DETALLE CALCULO AJUSTE POR INFLACION ",
+         .fileName = "Informe",
+         .spreadsheet = false, // no sheet of its own: "Excel" stays grey
+         .startTexts = AdjustmentStartTexts,
+         .source = SourceOf(AdjustmentOptionsOf, FetchAdjustment, StreamAdjustment)},
         // Its sheet starts with the report's own title (monthly or daily), hence no
         // sheetTitle.
         {.key = "AnalisisDeCuenta",

@@ -5,6 +5,7 @@
 
 #include "accounts/codes.h"
 #include "reports/reportcatalog.h"
+#include "db/fiscalyears.h"
 #include "entries/entries.h"
 
 namespace kesh::reports {
@@ -66,6 +67,10 @@ vouchers::VatBookOptions VatSalesOptionsOf(const AppContext& c, const ReportPara
     return {c.currentEj.id, vouchers::VoucherSide::Sales, c.settings.VMes, c.settings.Vimp};
 }
 
+AdjustmentOptions AdjustmentOptionsOf(const AppContext& c, const ReportParams&) {
+    return {c.currentEj.id, c.reportRange.fromDate, c.reportRange.toDate};
+}
+
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
 }
@@ -118,6 +123,16 @@ std::string AnalysisTitle(bool daily, Date month) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d/%04d", month.month(), month.year());
     return std::string("ANALISIS DE CUENTA - OPERACIONES DIARIAS DEL MES: ") + buf;
+}
+
+std::string AdjustmentTitle(Date from, Date to) {
+    return "DETALLE CALCULO AJUSTE POR INFLACION (Periodo: " + from.toDisplay() + "-" +
+           to.toDisplay() + ")";
+}
+
+std::string AdjustmentSubtitle(const FiscalYear& year, Date from, Date to) {
+    return "Ejercicio: " + db::FiscalYearItemText(year) + "  " + from.toDisplay() + " - " +
+           to.toDisplay();
 }
 
 } // namespace kesh::reports

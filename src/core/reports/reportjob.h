@@ -35,7 +35,7 @@ struct RowTypes {
     using Streams = std::variant<Rows<Row>...>;
 };
 using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow,
-                                vouchers::VatBookRow>;
+                                vouchers::VatBookRow, AdjustmentRow>;
 
 using ReportRows = ReportRowTypes::All;
 // The rows of a report as its layout asks for them (see RowStream).
@@ -53,6 +53,7 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
 // The VAT books: month and columns kept in kesh.ini (CMes/Cimp, VMes/Vimp).
 vouchers::VatBookOptions VatPurchasesOptionsOf(const AppContext& ctx, const ReportParams& p);
 vouchers::VatBookOptions VatSalesOptionsOf(const AppContext& ctx, const ReportParams& p);
+AdjustmentOptions AdjustmentOptionsOf(const AppContext& ctx, const ReportParams& p);
 
 // The steps of running a report by its key, over the report's descriptor (see
 // reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering
@@ -85,5 +86,11 @@ void WriteCsv(std::ostream& out, const ReportRows& rows);
 std::string AnalysisSubtitle(const std::string& code, const std::string& name,
                              const std::string& yearText);
 std::string AnalysisTitle(bool daily, Date month);
+
+// The inflation adjustment's title with the period the setup screen appends,
+// "DETALLE CALCULO AJUSTE POR INFLACION (Periodo: dd/mm/yyyy-dd/mm/yyyy)", and its subtitle
+// "Ejercicio: " + the year's list text + "  " + from + " - " + to.
+std::string AdjustmentTitle(Date from, Date to);
+std::string AdjustmentSubtitle(const FiscalYear& year, Date from, Date to);
 
 } // namespace kesh::reports

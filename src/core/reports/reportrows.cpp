@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "db/fiscalyears.h"
+#include "inflation/adjustment.h"
 #include "reports/rowquery.h"
 
 namespace kesh::reports {
@@ -87,6 +88,21 @@ static void ReadRow(Statement& s, AnalysisRow& r) {
     r.porsaldo = static_cast<int>(s.getInt("PORSALDO"));
 }
 
+static void ReadRow(Statement& s, AdjustmentRow& r) {
+    r.cod = s.getText("COD");
+    r.cod2 = s.getText("COD2");
+    r.cuenta = s.getText("CUENTA");
+    r.fecha = s.getDate("FECHA");
+    r.num = static_cast<int>(s.getInt("NUM"));
+    r.descrip = s.getText("DESCRIP");
+    r.detalle = s.getText("DETALLE");
+    r.importe0 = s.getAmount("IMPORTE0");
+    r.indice0 = s.getDouble("INDICE0");
+    r.indice1 = s.getDouble("INDICE1");
+    r.importe1 = s.getAmount("IMPORTE1");
+    r.diferencia = s.getAmount("DIFERENCIA");
+}
+
 static void ReadRow(Statement& s, BalanceDrift& d) {
     d.idej = static_cast<int>(s.getInt("IDEJ"));
     d.cod = s.getText("COD");
@@ -142,6 +158,10 @@ Query AnalysisQuery(const AnalysisOptions& o) {
     return {"select * from pResCtaxMes(?, ?)", {o.code, o.yearId}};
 }
 
+Query AdjustmentQuery(const AdjustmentOptions& o) {
+    return {"select * from pAjuste(?, ?, ?)", {o.yearId, o.from, o.to}};
+}
+
 } // namespace
 
 std::string ReadFailureText(const db::DbError& e) {
@@ -149,6 +169,12 @@ std::string ReadFailureText(const db::DbError& e) {
     const bool lost = e.isConnectionFailure() || e.gdscode() == kAttachmentShutdown;
     return "No se pudo terminar de leer el informe: " +
            (lost ? std::string("se perdió la conexión con la base de datos.") : e.serverText());
+}
+
+std::string Csv(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.5f", v);
+    return buf;
 }
 
 std::string Csv(const std::string& s) {
@@ -189,6 +215,11 @@ std::vector<AnalysisRow> FetchAnalysis(db::Transaction& tr, const AnalysisOption
     return FetchRows<AnalysisRow>(tr, AnalysisQuery(o));
 }
 
+std::vector<AdjustmentRow> FetchAdjustment(db::Transaction& tr, const AdjustmentOptions& o) {
+    inflation::CheckIndices(tr, o.yearId, o.from, o.to);
+    return FetchRows<AdjustmentRow>(tr, AdjustmentQuery(o));
+}
+
 Rows<JournalRow> StreamJournal(const std::string& dsn, const JournalOptions& o) {
     return StreamRows<JournalRow>(dsn, JournalQuery(o));
 }
@@ -209,6 +240,11 @@ Rows<AccountRow> StreamPlan(const std::string& dsn, const PlanOptions& o) {
 }
 Rows<AnalysisRow> StreamAnalysis(const std::string& dsn, const AnalysisOptions& o) {
     return StreamRows<AnalysisRow>(dsn, AnalysisQuery(o));
+}
+
+Rows<AdjustmentRow> StreamAdjustment(const std::string& dsn, const AdjustmentOptions& o) {
+    inflation::CheckIndices(dsn, o.yearId, o.from, o.to);
+    return StreamRows<AdjustmentRow>(dsn, AdjustmentQuery(o));
 }
 
 int CompactMonthlyBalances(const std::string& dsn) {
@@ -306,6 +342,14 @@ void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows) {
     out << "IDSTR;DEBE;HABER;SALDO;PORDEBE;PORHABER;PORSALDO\n";
     for (const auto& r : rows)
         CsvLine(out, r.idstr, r.debe, r.haber, r.saldo, r.pordebe, r.porhaber, r.porsaldo);
+}
+
+void WriteCsv(std::ostream& out, const std::vector<AdjustmentRow>& rows) {
+    out << "COD;COD2;CUENTA;FECHA;NUM;DESCRIP;DETALLE;IMPORTE0;INDICE0;INDICE1;IMPORTE1;"
+           "DIFERENCIA\n";
+    for (const auto& r : rows)
+        CsvLine(out, r.cod, r.cod2, r.cuenta, r.fecha, r.num, r.descrip, r.detalle, r.importe0,
+             r.indice0, r.indice1, r.importe1, r.diferencia);
 }
 
 std::string FormatDebeHaber(Amount a) {

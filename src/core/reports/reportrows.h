@@ -59,6 +59,18 @@ struct AnalysisRow { // pResCtaxMes, pResCtaxDia
     int pordebe = 0, porhaber = 0, porsaldo = 0;
 };
 
+struct AdjustmentRow { // pAjuste, pajuste2
+    std::string cod, cod2, cuenta;
+    Date fecha;
+    int num = 0;
+    std::string descrip, detalle;
+    Amount importe0;         // (A) historical value, credit positive
+    double indice0 = 0;      // (B) index of the movement's month
+    double indice1 = 0;      // (C) index of the closing month
+    Amount importe1;         // (D) = A x C / B
+    Amount diferencia;       // (E) = D - A
+};
+
 // Every member of a row, in order: how a RowStream keeps rows packed.
 template <class F>
 void ForEachField(JournalRow& r, F&& f) {
@@ -83,6 +95,11 @@ void ForEachField(AccountRow& r, F&& f) {
 template <class F>
 void ForEachField(AnalysisRow& r, F&& f) {
     f(r.idstr), f(r.debe), f(r.haber), f(r.saldo), f(r.pordebe), f(r.porhaber), f(r.porsaldo);
+}
+template <class F>
+void ForEachField(AdjustmentRow& r, F&& f) {
+    f(r.cod), f(r.cod2), f(r.cuenta), f(r.fecha), f(r.num), f(r.descrip), f(r.detalle);
+    f(r.importe0), f(r.indice0), f(r.indice1), f(r.importe1), f(r.diferencia);
 }
 
 // ---- options of each report (what its option dialog sets) ------------------------------
@@ -139,6 +156,12 @@ struct AnalysisOptions {
     Date month; // any date of the month of the daily report
 };
 
+// The inflation adjustment of the period of one fiscal year.
+struct AdjustmentOptions {
+    int yearId = 0;
+    Date from, to;
+};
+
 // ---- gathering --------------------------------------------------------------------------
 
 std::vector<JournalRow> FetchJournal(db::Transaction& tr, const JournalOptions& o);
@@ -148,6 +171,9 @@ std::vector<TrialRow> FetchTrial(db::Transaction& tr, const TrialOptions& o);
 std::vector<AccountRow> FetchBalance(db::Transaction& tr, const BalanceOptions& o);
 std::vector<AccountRow> FetchPlan(db::Transaction& tr, const PlanOptions& o);
 std::vector<AnalysisRow> FetchAnalysis(db::Transaction& tr, const AnalysisOptions& o);
+// Both adjustment readers first make sure every month has its index: a missing one throws
+// inflation::MissingIndexError naming the account and month.
+std::vector<AdjustmentRow> FetchAdjustment(db::Transaction& tr, const AdjustmentOptions& o);
 
 // The same rows read as the report asks for them (see RowStream): the procedure runs on a
 // connection and read-only transaction of their own, which stay open until the last row is
@@ -162,6 +188,7 @@ Rows<TrialRow> StreamTrial(const std::string& dsn, const TrialOptions& o);
 Rows<AccountRow> StreamBalance(const std::string& dsn, const BalanceOptions& o);
 Rows<AccountRow> StreamPlan(const std::string& dsn, const PlanOptions& o);
 Rows<AnalysisRow> StreamAnalysis(const std::string& dsn, const AnalysisOptions& o);
+Rows<AdjustmentRow> StreamAdjustment(const std::string& dsn, const AdjustmentOptions& o);
 
 // "11111": the level mask passed to pbalance.
 std::string LevelMask(const std::array<bool, 6>& levels);
@@ -217,6 +244,7 @@ void WriteCsv(std::ostream& out, const std::vector<LedgerRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<TrialRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<AccountRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows);
+void WriteCsv(std::ostream& out, const std::vector<AdjustmentRow>& rows);
 
 // ---- amount formats of the layouts ----------------------------------------------------------
 

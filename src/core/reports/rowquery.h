@@ -76,6 +76,8 @@ std::string Csv(const std::string& s);
 inline std::string Csv(Amount a) { return a.toString(); }
 inline std::string Csv(Date d) { return d.isZero() ? std::string() : d.toDisplay(); }
 inline std::string Csv(int v) { return std::to_string(v); }
+// Index values: five decimals, as they are kept.
+std::string Csv(double v);
 
 template <class... T>
 void CsvLine(std::ostream& out, const T&... cells) {

@@ -52,6 +52,7 @@
 #include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
 #include "gui/reports/frmpapel.h"
+#include "gui/inflation/edindfrm.h"
 #include "gui/reports/reportscreens.h"
 #include "gui/vouchers/posivafrm.h"
 #include "gui/vouchers/textreportfrm.h"
@@ -198,10 +199,7 @@ void TMenuFrm::buildMenus() {
     actPaqImportar = addEntry(mnuPaquete, QStringLiteral("I&mportar..."), &TMenuFrm::PaqImportarClick);
     mnuInformes = m->addMenu(QStringLiteral("Informes"));
     reportActions = AddReportEntries(mnuInformes, ReportMenu::Accounting, this, ctx_);
-    // Not a report yet: it keeps its place before the account analysis.
-    actInfAjuste = new QAction(QStringLiteral("Ajuste por Inflación..."), mnuInformes);
-    mnuInformes->insertAction(reportAction("AnalisisDeCuenta"), actInfAjuste);
-    connect(actInfAjuste, &QAction::triggered, this, &TMenuFrm::InfAjusteClick);
+    actInfAjuste = reportAction("AJUSTE");
 
     mnuCompras = bar->addMenu(QStringLiteral("C&ompras"));
     actComConceptos = addEntry(mnuCompras, QStringLiteral("Conceptos de &Facturación..."), &TMenuFrm::ComConceptosClick);
@@ -911,7 +909,7 @@ void TMenuFrm::AsientosTipoClick() {
     gui::TAsiTipoFrm f(ctx_, gui::TAsiTipoFrm::Mode::Manage, this);
     f.exec();
 }
-void TMenuFrm::IndicesClick() { enConstruccion(); }
+void TMenuFrm::IndicesClick() { kesh::gui::ShowIndices(this, ctx_.companyPath); }
 void TMenuFrm::CierreClick() {
     TCierreFrm f(ctx_, [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); }, this);
     f.exec();
@@ -920,7 +918,9 @@ void TMenuFrm::ImportarAsientosClick() { enConstruccion(); }
 void TMenuFrm::CuadroBalanceClick() { enConstruccion(); }
 void TMenuFrm::PaqGenerarClick() { enConstruccion(); }
 void TMenuFrm::PaqImportarClick() { if (CheckLevel(level::kImportarPaquete)) enConstruccion(); }
-void TMenuFrm::InfAjusteClick() { enConstruccion(); }
+void TMenuFrm::InfAjusteClick() {
+    if (actInfAjuste) actInfAjuste->trigger();
+}
 
 QAction* TMenuFrm::reportAction(std::string_view key) const {
     for (const auto& [k, a] : reportActions)

@@ -33,12 +33,14 @@
 #include "gui/reports/reportscreens.h"
 #include "gui/widgets/dialogs.h"
 #include "print/reportprint.h"
+#include "reports/sheets.h"
 
 namespace kesh::gui {
 
 using reports::Group;
 
 std::function<QString(const QString&)> TFrmPapel::pdfPathHook;
+std::function<QString(const QString&)> TFrmPapel::sheetPathHook;
 std::function<int(QDialog&)> TFrmPapel::dialogHook;
 std::function<void(TfrmPreview*)> TFrmPapel::previewHook;
 std::function<QString()> TFrmPapel::folderHook;
@@ -95,6 +97,17 @@ private:
     QLabel* text_;
     bool cancelled_ = false;
 };
+
+// The save dialog of an output (or the test hook's answer): "" when cancelled.
+QString AskSavePath(QWidget* parent, const std::function<QString(const QString&)>& hook,
+                    const QString& suggested, const QString& filter, const QString& suffix) {
+    if (hook) return hook(suggested);
+    QFileDialog dlg(parent, QString(), suggested, filter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(suffix);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) return dlg.selectedFiles().front();
+    return {};
+}
 
 } // namespace
 
@@ -212,6 +225,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     connect(BtnPreview, &QPushButton::clicked, this, &TFrmPapel::BtnPreviewClick);
     connect(BtnPrint, &QPushButton::clicked, this, &TFrmPapel::BtnPrintClick);
     connect(BtnPdf, &QPushButton::clicked, this, &TFrmPapel::BtnPdfClick);
+    connect(BtnExcel, &QPushButton::clicked, this, &TFrmPapel::BtnExcelClick);
     connect(BtnCerrar, &QPushButton::clicked, this, &TFrmPapel::BtnCerrarClick);
     connect(BtnAceptar, &QPushButton::clicked, this, &TFrmPapel::BtnAceptarClick);
     connect(BtnConfig, &QPushButton::clicked, this, &TFrmPapel::BtnConfigClick);
@@ -241,7 +255,7 @@ TFrmPapel::TFrmPapel(AppContext& ctx, reports::ReportParams& params, const std::
     EdSubtitulo->setText(Q(settings_.subtitulo));
     showSettings();
     BtnConfig->setEnabled(report_ && report_->configurable);
-    BtnExcel->setEnabled(false); // the spreadsheet export is not part of this program yet
+    BtnExcel->setEnabled(report_ && report_->spreadsheet);
     if (report_ && report_->startTexts) {
         // The account analysis starts by month on the first imputable account.
         params_.analysisDaily = false;
@@ -404,7 +418,8 @@ void TFrmPapel::BtnPdfClick() {
     const QString suggested = Q(reports::DefaultPdfPath(ctx_.appDir, key_));
     auto doc = prepare();
     if (!doc) return;
-    const QString path = pdfPathHook ? pdfPathHook(suggested) : ChoosePdfPath(this, suggested);
+    const QString path = AskSavePath(this, pdfPathHook, suggested,
+                                     QStringLiteral("Documento PDF (*.pdf)"), QStringLiteral("pdf"));
     if (path.isEmpty()) return;
     try {
         WaitWindow wait(this, true);
@@ -424,6 +439,45 @@ void TFrmPapel::BtnPdfClick() {
                                   .arg(QDir::toNativeSeparators(path)));
     }
     accept();
+}
+
+// The sheet of the report: rows gathered first, then the file asked for and written. The
+// screen stays open and its settings are not stored by this button.
+void TFrmPapel::BtnExcelClick() {
+    if (!report_ || !report_->spreadsheet) return;
+    reports::ReportStream rows;
+    {
+        WaitWindow wait(this);
+        try {
+            const std::string note = reports::PrepareReportData(ctx_.companyPath, key_, ctx_);
+            if (!note.empty()) ShowMessage(this, Q(note));
+            rows = reports::OpenReportStream(ctx_.companyPath, key_, ctx_, params_);
+        } catch (const db::DbError& e) {
+            wait.hide();
+            ShowError(this, Q(e.withContext("al preparar el informe").what()));
+            return;
+        } catch (const std::exception& e) {
+            wait.hide();
+            ShowError(this, Q(e.what()));
+            return;
+        }
+    }
+    const QString suggested = Q(reports::DefaultSheetPath(ctx_.appDir, key_));
+    const QString path = AskSavePath(this, sheetPathHook, suggested,
+                                     QStringLiteral("Documento Excel (*.xls)"), QStringLiteral("xls"));
+    if (path.isEmpty()) return;
+    reports::SheetContext sc = reports::SheetContextOf(ctx_);
+    sc.title = EdTitulo->text().toStdString();
+    sc.subtitle = EdSubtitulo->text().toStdString();
+    reports::SheetResult written;
+    try {
+        WaitWindow wait(this);
+        written = reports::WriteReportSheet(key_, std::move(rows), sc, path.toStdString());
+    } catch (const std::exception& e) {
+        ShowError(this, Q(e.what()));
+        return;
+    }
+    ShowMessage(this, Q(reports::SheetSavedMessage(written)));
 }
 
 void TFrmPapel::BtnCerrarClick() { close(); }

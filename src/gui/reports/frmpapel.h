@@ -2,7 +2,7 @@
 // "Preparar informe": the report setup screen every accounting report goes through. It
 // loads the report key's print settings from report.ini, lets the user change printer,
 // paper, margins, numbering, texts and fonts, opens the report's option dialog, and then
-// previews, prints or writes the report to PDF. Settings are written back on every output
+// previews, prints or writes the report to PDF or a spreadsheet. Settings are written back on every output
 // and when the screen closes.
 
 #include <QCheckBox>
@@ -58,6 +58,7 @@ public:
     void BtnPreviewClick();
     void BtnPrintClick();
     void BtnPdfClick();
+    void BtnExcelClick();
     void BtnCerrarClick();
     void BtnAceptarClick();
     void BtnConfigClick();
@@ -72,6 +73,7 @@ public:
     // dialog before it runs; return its result instead of exec), the font selector, and the
     // preview window just opened.
     static std::function<QString(const QString& suggested)> pdfPathHook;
+    static std::function<QString(const QString& suggested)> sheetPathHook; // the .xls name
     static std::function<int(QDialog&)> dialogHook;
     static std::function<void(TfrmPreview*)> previewHook;
     // The folder of the Libro IVA Digital files ("" = cancelled).

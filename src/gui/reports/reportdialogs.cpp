@@ -467,4 +467,47 @@ std::string TDlgResCtaForm::subtitle() const {
     return reports::AnalysisSubtitle(params_.analysisCode, name_, ctx_.currentEj.descrip);
 }
 
+// ---- inflation adjustment ----------------------------------------------------------------------
+
+TDlgFechasForm::TDlgFechasForm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_(ctx) {
+    setWindowTitle(QStringLiteral("Ajuste por Inflación (cálculo detallado)"));
+    auto* intro = new QLabel(QStringLiteral("Se generará un informe detallado del cálculo de "
+                                            "ajuste por inflación\npara el período abajo indicado:"),
+                             this);
+    Periodo = new PeriodBox(ctx, QString(), QStringLiteral("Desde la fecha. . . . . ."),
+                            QStringLiteral("Hasta la fecha . . . . . ."),
+                            QStringLiteral("Sin límite de fechas"), this);
+    Periodo->SinLimfech->setChecked(ctx.settings.Todasfechas);
+    // "Sin límite de fechas" takes the data's span into the report period at once.
+    connect(Periodo->SinLimfech, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) Periodo->store();
+    });
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(intro);
+    lay->addWidget(Periodo);
+    lay->addLayout(OkCancelRow(this, BtnOk, &BtnCancel));
+    BtnOk->setDefault(true);
+    connect(BtnOk, &QPushButton::clicked, this, &TDlgFechasForm::BtnOkClick);
+}
+
+void TDlgFechasForm::BtnOkClick() {
+    if (Periodo->HastaFech->date() < Periodo->DesdeFech->date()) {
+        ShowNotice(this, QStringLiteral("La fecha inicial es posterior a la final."));
+        return;
+    }
+    Periodo->store();
+    ctx_.settings.Todasfechas = Periodo->SinLimfech->isChecked();
+    SaveKeshIni(this, ctx_);
+    accept();
+}
+
+std::string TDlgFechasForm::title() const {
+    return reports::AdjustmentTitle(ctx_.reportRange.fromDate, ctx_.reportRange.toDate);
+}
+
+std::string TDlgFechasForm::subtitle() const {
+    return reports::AdjustmentSubtitle(ctx_.currentEj, ctx_.reportRange.fromDate,
+                                       ctx_.reportRange.toDate);
+}
+
 } // namespace kesh::gui

@@ -147,6 +147,22 @@ private:
     std::string code_, name_;
 };
 
+// "Ajuste por Inflación (cálculo detallado)": the period of the adjustment report.
+class TDlgFechasForm : public QDialog {
+    Q_OBJECT
+public:
+    TDlgFechasForm(AppContext& ctx, QWidget* parent);
+    PeriodBox* Periodo;
+    QPushButton *BtnOk, *BtnCancel;
+    void BtnOkClick();
+    // Title and subtitle for the period accepted.
+    std::string title() const;
+    std::string subtitle() const;
+
+private:
+    AppContext& ctx_;
+};
+
 // Writes kesh.ini; a failure is shown, not thrown.
 void SaveKeshIni(QWidget* parent, const AppContext& ctx);
 

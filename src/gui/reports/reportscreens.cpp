@@ -57,6 +57,13 @@ ReportOptionsDialog VatPurchasesOptions(AppContext& ctx, reports::ReportParams&,
 ReportOptionsDialog VatSalesOptions(AppContext& ctx, reports::ReportParams&, QWidget* parent) {
     return VatOptions(ctx, vouchers::VoucherSide::Sales, parent);
 }
+ReportOptionsDialog AdjustmentOptions(AppContext& ctx, reports::ReportParams&, QWidget* parent) {
+    auto d = std::make_unique<TDlgFechasForm>(ctx, parent);
+    TDlgFechasForm* dialog = d.get();
+    return {std::move(d), [dialog] {
+                return reports::StartTexts{dialog->title(), dialog->subtitle()};
+            }};
+}
 
 // The balance prints from the stored balance table; a failed regeneration was already
 // reported and the report still opens on what the table holds.
@@ -71,6 +78,7 @@ constexpr ReportScreen kReportScreens[] = {
     {"ASRESUMEN", ReportMenu::Accounting, "Diario Resumido...", SummaryOptions},
     {"Mayor", ReportMenu::Accounting, "&Mayor...", LedgerOptions},
     {"SumasySaldos", ReportMenu::Accounting, "Sumas y Saldos...", TrialOptions},
+    {"AJUSTE", ReportMenu::Accounting, "Ajuste por Inflación...", AdjustmentOptions},
     {"AnalisisDeCuenta", ReportMenu::Accounting, "Análisis de Cuenta...", AnalysisOptions},
     // The purchases and sales menus list their books among their other commands.
     {"IvaCompras", ReportMenu::None, "&Libro IVA Compras...", VatPurchasesOptions},

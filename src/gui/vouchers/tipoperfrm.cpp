@@ -15,6 +15,7 @@
 #include "db/database.h"
 #include "gui/app/guiutil.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/gridkeys.h"
 #include "print/qtconvert.h"
 #include "vouchers/optypes.h"
 
@@ -237,22 +238,8 @@ void TTipOperFrm::BtBorrarClick() {
 }
 
 void TTipOperFrm::keyPressEvent(QKeyEvent* event) {
-    if (PnEdicion->isVisible()) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            BtEdAceptarClick();
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            BtEdCancelarClick();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F2: BtAgregarClick(); return;
-    case Qt::Key_F5: BtModificarClick(); return;
-    case Qt::Key_F6: BtBorrarClick(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    const kesh::gui::PanelGridActions actions{[this] { BtEdAceptarClick(); }, [this] { BtEdCancelarClick(); },
+                                              [this] { BtAgregarClick(); }, [this] { BtModificarClick(); },
+                                              [this] { BtBorrarClick(); }};
+    if (!kesh::gui::PanelGridKey(event, PnEdicion->isVisible(), actions)) QDialog::keyPressEvent(event);
 }

@@ -42,4 +42,20 @@ void CommitAndClose(QAbstractItemDelegate* delegate, QWidget* editor) {
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+bool PanelGridKey(QKeyEvent* event, bool panelShown, const PanelGridActions& a, bool notWithShift) {
+    const int key = event->key();
+    if (panelShown) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) return a.accept(), true;
+        if (key == Qt::Key_Escape) return a.cancel(), true;
+        return false;
+    }
+    if (notWithShift && (event->modifiers() & Qt::ShiftModifier)) return false;
+    switch (key) {
+    case Qt::Key_F2: return a.add(), true;
+    case Qt::Key_F5: return a.change(), true;
+    case Qt::Key_F6: return a.remove(), true;
+    default: return false;
+    }
+}
+
 } // namespace kesh::gui

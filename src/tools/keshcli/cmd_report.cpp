@@ -18,6 +18,7 @@
 #include "reports/reportcatalog.h"
 #include "reports/reportjob.h"
 #include "reports/reportsettings.h"
+#include "reports/sheets.h"
 
 #ifdef KESH_HAVE_PRINT
 #include <QGuiApplication>
@@ -113,8 +114,11 @@ int RunReport(const std::vector<std::string>& argv) {
     if (!report)
         throw UsageError("informe desconocido: " + key + " (informes: " + reports::ReportKeyList() +
                          ")");
-    if (!a.has("pdf") && !a.has("csv")) throw UsageError("indique --pdf y/o --csv");
-    for (const char* option : {"csv", "pdf"})
+    if (!a.has("pdf") && !a.has("csv") && !a.has("xls"))
+        throw UsageError("indique --pdf, --csv y/o --xls");
+    if (a.has("xls") && !report->spreadsheet)
+        throw UsageError("el informe " + key + " no tiene planilla de cálculo");
+    for (const char* option : {"csv", "pdf", "xls"})
         if (a.has(option)) CheckOutputPath(a.get(option), dsn);
 #ifndef KESH_HAVE_PRINT
     if (a.has("pdf")) throw UsageError("esta compilación no incluye la salida PDF (sin Qt)");
@@ -209,6 +213,16 @@ int RunReport(const std::vector<std::string>& argv) {
             if (!out) throw std::runtime_error("No se pudo escribir " + a.get("csv"));
         });
     }
+    if (a.has("xls")) {
+        reports::SheetContext sc = reports::SheetContextOf(ctx);
+        sc.title = title;
+        sc.subtitle = subtitle;
+        reports::ReportStream stream = rows ? reports::StreamOf(*rows)
+                                            : reports::OpenReportStream(dsn, key, ctx, p);
+        const reports::SheetResult r =
+            reports::WriteReportSheet(key, std::move(stream), sc, a.get("xls"));
+        if (r.xlsx) std::cerr << reports::SheetSavedMessage(r) << "\n";
+    }
 #ifdef KESH_HAVE_PRINT
     if (a.has("pdf")) {
         reports::ReportSettings rs =
@@ -238,8 +252,9 @@ const bool registered = RegisterCommand(
      "[--hojas-separadas] [--totales-mes] [--inicio dd/mm/aaaa] [--desde-nivel n] "
      "[--hasta-nivel n] [--niveles 11111] [--solo-movimientos] [--clases GPC] [--cuenta cód] "
      "[--diario --mes dd/mm/aaaa] [--asiento id] [--mes mm/aaaa --columnas 1,2,12 (libros IVA)] "
-     "[--pdf salida.pdf] [--csv salida.csv]",
-     "Informe contable (" + reports::ReportKeyList(", ") + ") a PDF o CSV",
+     "[--pdf salida.pdf] [--csv salida.csv] [--xls salida.xls]",
+     "Informe contable (" + reports::ReportKeyList(", ") +
+         ") a PDF, CSV o planilla de cálculo (.xls; .xlsx si pasa de 16.384 filas)",
      RunReport});
 
 } // namespace

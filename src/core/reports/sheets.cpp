@@ -1,0 +1,392 @@
+#include "reports/sheets.h"
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "reports/reportcatalog.h"
+#include "reports/xlsfile.h"
+
+namespace kesh::reports {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPlain = TXLSfile::Plain;
+constexpr int kShaded = TXLSfile::Shaded;
+constexpr int kCentred = TXLSfile::Centred;
+constexpr int kCentredShaded = TXLSfile::Centred | TXLSfile::Shaded;  // 260
+constexpr int kRightShaded = TXLSfile::Right | TXLSfile::Shaded;      // 516
+
+double Units(Amount a) { return static_cast<double>(a.cents()) / 100.0; }
+
+std::string WithExtension(const std::string& path, const char* ext) {
+    fs::path p(path);
+    p.replace_extension(ext);
+    return p.string();
+}
+
+// Takes the cells in row order. They go to a BIFF2 file while the sheet fits one; the first
+// cell past its last row moves everything to an .xlsx workbook written row by row.
+class SheetWriter {
+public:
+    explicit SheetWriter(std::string path) : path_(std::move(path)) { xls_.FileName = path_; }
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+    ~SheetWriter() {
+        if (!wb_) return;
+        // Abandoned half way: close what libxlsxwriter holds and keep nothing of it.
+        workbook_close(wb_);
+        std::error_code ec;
+        fs::remove(xlsxTmp_, ec);
+    }
+
+    void number(int col, int row, double v, int flags = kPlain) { cell({col, row, true, v, {}, flags}); }
+    void text(int col, int row, const std::string& t, int flags = kPlain) {
+        if (t.empty()) return;
+        cell({col, row, false, 0, t, flags});
+    }
+
+    SheetResult finish() {
+        SheetResult r;
+        r.rows = lastRow_;
+        if (!wb_) {
+            xls_.write();
+            r.path = path_;
+            return r;
+        }
+        lxw_workbook* wb = wb_;
+        wb_ = nullptr;
+        const lxw_error err = workbook_close(wb);
+        std::error_code ec;
+        if (err != LXW_NO_ERROR) {
+            fs::remove(xlsxTmp_, ec);
+            throw std::runtime_error("No se pudo escribir el archivo " + xlsxPath_ + ": " +
+                                     lxw_strerror(err));
+        }
+        fs::rename(xlsxTmp_, xlsxPath_, ec);
+        if (ec) {
+            fs::remove(xlsxTmp_, ec);
+            throw std::runtime_error("No se pudo escribir el archivo " + xlsxPath_);
+        }
+        r.path = xlsxPath_;
+        r.xlsx = true;
+        return r;
+    }
+
+private:
+    struct Cell {
+        int col, row;
+        bool isNumber;
+        double v;
+        std::string t;
+        int flags;
+    };
+
+    void cell(Cell c) {
+        if (c.row > lastRow_) lastRow_ = c.row;
+        if (!wb_ && c.row > TXLSfile::kMaxRows) toXlsx();
+        if (wb_) return put(c);
+        if (c.isNumber) xls_.addNumber(c.col, c.row, c.v, c.flags);
+        else xls_.addText(c.col, c.row, c.t, c.flags);
+        kept_.push_back(std::move(c));
+    }
+
+    void toXlsx() {
+        xlsxPath_ = WithExtension(path_, ".xlsx");
+        xlsxTmp_ = xlsxPath_ + ".tmp";
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        const std::string tmpDir = fs::temp_directory_path().string();
+        options.tmpdir = const_cast<char*>(tmpDir.c_str());
+        wb_ = workbook_new_opt(xlsxTmp_.c_str(), &options);
+        if (!wb_) throw std::runtime_error("No se pudo crear el archivo " + xlsxPath_);
+        ws_ = workbook_add_worksheet(wb_, nullptr);
+        if (!ws_) throw std::runtime_error("No se pudo crear el archivo " + xlsxPath_);
+        for (const Cell& c : kept_) put(c);
+        kept_.clear();
+        kept_.shrink_to_fit();
+        xls_.reset();
+    }
+
+    lxw_format* format(int flags) {
+        if (flags == kPlain) return nullptr;
+        auto it = formats_.find(flags);
+        if (it != formats_.end()) return it->second;
+        lxw_format* f = workbook_add_format(wb_);
+        if (flags & TXLSfile::Shaded) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, 0xD9D9D9);
+        }
+        if (flags & TXLSfile::Centred) format_set_align(f, LXW_ALIGN_CENTER);
+        else if (flags & TXLSfile::Right) format_set_align(f, LXW_ALIGN_RIGHT);
+        formats_[flags] = f;
+        return f;
+    }
+
+    void put(const Cell& c) {
+        const lxw_row_t row = lxw_row_t(c.row - 1);
+        const lxw_col_t col = lxw_col_t(c.col - 1);
+        const lxw_error e = c.isNumber ? worksheet_write_number(ws_, row, col, c.v, format(c.flags))
+                                       : worksheet_write_string(ws_, row, col, c.t.c_str(), format(c.flags));
+        if (e != LXW_NO_ERROR)
+            throw std::runtime_error("No se pudo escribir el archivo " + xlsxPath_ + ": " +
+                                     lxw_strerror(e));
+    }
+
+    std::string path_;
+    TXLSfile xls_;
+    std::vector<Cell> kept_; // the cells of the .xls, to move into the .xlsx if need be
+    int lastRow_ = 0;
+    lxw_workbook* wb_ = nullptr;
+    lxw_worksheet* ws_ = nullptr;
+    std::string xlsxPath_, xlsxTmp_;
+    std::map<int, lxw_format*> formats_;
+};
+
+// Rows 1-5 (or 1-6 with the period) of the accounting sheets.
+void CompanyLines(SheetWriter& w, int first, const CompanyData& c) {
+    w.text(1, first, "Empresa   : " + c.nombre);
+    w.text(1, first + 1, "Domicilio : " + c.domicilio + " " + c.codpostal + " " + c.ciudad);
+    w.text(1, first + 2, "CUIT      : " + c.cuit);
+    w.text(1, first + 3, "Ing.Brutos: " + c.ingbrut);
+}
+
+void Header(SheetWriter& w, std::string_view title, const SheetContext& ctx, bool period) {
+    w.text(1, 1, std::string(title));
+    CompanyLines(w, 2, ctx.company);
+    if (period) w.text(1, 6, "Periodo   : " + ctx.from.toDisplay() + " - " + ctx.to.toDisplay());
+}
+
+struct Heading {
+    const char* text;
+    int flags;
+};
+void Headings(SheetWriter& w, std::initializer_list<Heading> hs) {
+    int col = 1;
+    for (const Heading& h : hs) w.text(col++, 8, h.text, h.flags);
+}
+
+template <class Row>
+Rows<Row> Take(ReportStream& s) {
+    if (auto* r = std::get_if<Rows<Row>>(&s)) return std::move(*r);
+    throw std::invalid_argument("Filas de otro informe");
+}
+
+// Walks a stream once, forgetting what is behind.
+template <class Row, class F>
+void EachRow(Rows<Row>& rows, F f) {
+    for (size_t i = 0; rows->has(i); ++i) {
+        const Row r = (*rows)[i]; // a copy: the reference does not outlive the next reads
+        f(r, i);
+        if (i % 4096 == 4095) rows->dropBefore(i);
+    }
+}
+
+// ---- each sheet ------------------------------------------------------------------------------
+
+void PlanSheet(SheetWriter& w, Rows<AccountRow> rows, const SheetContext& ctx, std::string_view title) {
+    Header(w, title, ctx, false);
+    Headings(w, {{"CODIGO", kShaded}, {"CUENTA", kShaded}});
+    int row = 9;
+    EachRow(rows, [&](const AccountRow& r, size_t) {
+        w.text(1, row, r.cod2);
+        w.text(2, row, r.cuenta);
+        ++row;
+    });
+}
+
+void BalanceSheet(SheetWriter& w, Rows<AccountRow> rows, const SheetContext& ctx, std::string_view title) {
+    Header(w, title, ctx, true);
+    Headings(w, {{"CODIGO", kShaded}, {"CUENTA", kShaded}, {"Nivel 1", kShaded}, {"Nivel 2", kShaded},
+                 {"Nivel 3", kShaded}, {"Nivel 4", kShaded}, {"Nivel 5", kShaded}});
+    Amount sums[6];
+    int row = 9;
+    EachRow(rows, [&](const AccountRow& r, size_t) {
+        if (r.levelSum || r.niv < 1 || r.niv > 5 || !ctx.levels[std::size_t(r.niv)]) return;
+        const Amount v = r.debe - r.haber;
+        w.text(1, row, r.cod2);
+        w.text(2, row, r.cuenta);
+        w.number(2 + r.niv, row, Units(v));
+        sums[r.niv] += v;
+        ++row;
+    });
+    for (int k = 1; k <= 5; ++k, ++row) {
+        w.text(2, row, "Suma nivel " + std::to_string(k) + " . . . .", kShaded);
+        // Amounts are exact centavos: a sum below 0.01 in size is exactly 0.
+        w.number(2 + k, row, Units(sums[k]), kShaded);
+    }
+}
+
+void JournalSheet(SheetWriter& w, Rows<JournalRow> rows, const SheetContext& ctx, std::string_view title) {
+    Header(w, title, ctx, true);
+    Headings(w, {{"FECHA", kShaded}, {"ASIEN.Nº", kCentredShaded}, {"CODIGO", kShaded}, {"CUENTA", kShaded},
+                 {"DETALLE", kShaded}, {"DEBITO", kRightShaded}, {"CREDITO", kRightShaded}});
+    int row = 9;
+    bool open = false;
+    int nro = 0;
+    Amount debe, haber;
+    auto close = [&] {
+        w.text(4, row, "Sumas iguales. . . .", kShaded);
+        w.number(6, row, Units(debe), kShaded);
+        w.number(7, row, Units(haber), kShaded);
+        row += 2; // and one empty row
+        open = false;
+    };
+    EachRow(rows, [&](const JournalRow& r, size_t) {
+        if (open && r.nro != nro) close();
+        if (!open) {
+            open = true;
+            nro = r.nro;
+            debe = haber = Amount();
+            w.text(1, row, r.fecha.toDisplay());
+            w.number(2, row, r.nro, kCentred);
+            w.text(4, row, r.descrip);
+            ++row;
+        }
+        w.text(3, row, r.cod2);
+        w.text(4, row, r.cuent);
+        w.text(5, row, r.detalle);
+        w.number(6, row, Units(r.debe));
+        w.number(7, row, Units(r.haber));
+        debe += r.debe;
+        haber += r.haber;
+        ++row;
+    });
+    if (open) close();
+}
+
+void LedgerSheet(SheetWriter& w, Rows<LedgerRow> rows, const SheetContext& ctx, std::string_view title) {
+    Header(w, title, ctx, true);
+    Headings(w, {{"CODIGO", kShaded}, {"CUENTA", kShaded}, {"FECHA", kShaded}, {"ASIEN.Nº", kCentredShaded},
+                 {"ASIENTO", kShaded}, {"DETALLE", kShaded}, {"DEBITO", kRightShaded},
+                 {"CREDITO", kRightShaded}, {"SALDO", kRightShaded}});
+    int row = 9;
+    bool open = false;
+    std::string cod2;
+    Amount debe, haber;
+    auto close = [&] {
+        w.text(5, row, "Totales. . . .", kShaded);
+        w.number(7, row, Units(debe), kShaded);
+        w.number(8, row, Units(haber), kShaded);
+        w.number(9, row, Units(debe - haber), kShaded);
+        row += 2;
+        open = false;
+    };
+    EachRow(rows, [&](const LedgerRow& r, size_t) {
+        if (open && r.cod2 != cod2) close();
+        if (!open) {
+            open = true;
+            cod2 = r.cod2;
+            debe = haber = Amount();
+            w.text(1, row, r.cod2);
+            w.text(2, row, r.cuenta);
+            if (ctx.arrastrarSaldos) {
+                w.text(5, row, "Anterior. . . .");
+                w.number(7, row, Units(r.acudebe), kShaded);
+                w.number(8, row, Units(r.acuhaber), kShaded);
+                w.number(9, row, Units(r.acusaldo), kShaded);
+                debe = r.acudebe;
+                haber = r.acuhaber;
+            }
+            ++row;
+        }
+        w.number(7, row, Units(r.debe));
+        w.number(8, row, Units(r.haber));
+        w.text(5, row, r.descripasi);
+        if (r.descripasi.rfind("TOTALES", 0) != 0) {
+            w.text(3, row, r.fech.toDisplay());
+            w.number(4, row, r.nro, kCentred);
+            w.text(6, row, r.detall);
+            debe += r.debe;
+            haber += r.haber;
+            w.number(9, row, Units(debe - haber));
+        } else {
+            w.number(9, row, Units(r.debe - r.haber));
+        }
+        ++row;
+    });
+    if (open) close();
+}
+
+void TrialSheet(SheetWriter& w, Rows<TrialRow> rows, const SheetContext& ctx, std::string_view title) {
+    Header(w, title, ctx, true);
+    Headings(w, {{"MES", kShaded}, {"DEBIT-MES", kShaded}, {"CRED-MES", kShaded}, {"SALDO-MES", kShaded},
+                 {"DEBIT-ACUM", kShaded}, {"CRED-ACUM", kShaded}, {"SALDO-ACUM", kShaded}});
+    int row = 9;
+    std::string cod;
+    bool first = true;
+    EachRow(rows, [&](const TrialRow& r, size_t) {
+        if (first || r.cod != cod) {
+            first = false;
+            cod = r.cod;
+            w.text(2, row++, r.cod2 + " " + r.cuen);
+        }
+        w.text(1, row, std::to_string(r.mes) + "/" + std::to_string(r.an));
+        const Amount v[6] = {r.deb1, r.hab1, r.sal1, r.deb2, r.hab2, r.sal2};
+        for (int k = 0; k < 6; ++k) w.number(2 + k, row, Units(v[k]));
+        ++row;
+    });
+}
+
+void AnalysisSheet(SheetWriter& w, Rows<AnalysisRow> rows, const SheetContext& ctx) {
+    w.text(1, 1, ctx.title);
+    w.text(1, 2, ctx.subtitle);
+    CompanyLines(w, 3, ctx.company);
+    Headings(w, {{"PERIODO", kShaded}, {"DEBITO", kShaded}, {"CREDITO", kShaded}, {"SALDO", kShaded}});
+    int row = 9;
+    EachRow(rows, [&](const AnalysisRow& r, size_t) {
+        w.text(1, row, r.idstr);
+        w.number(2, row, Units(r.debe));
+        w.number(3, row, Units(r.haber));
+        w.number(4, row, Units(r.saldo));
+        ++row;
+    });
+}
+
+} // namespace
+
+SheetContext SheetContextOf(const AppContext& c) {
+    SheetContext s;
+    s.company = c.companyData;
+    s.from = c.reportRange.fromDate;
+    s.to = c.reportRange.toDate;
+    s.arrastrarSaldos = c.settings.Marrastrasaldos;
+    s.levels = c.settings.Bnivel;
+    return s;
+}
+
+SheetResult WriteReportSheet(const std::string& key, ReportStream rows, const SheetContext& ctx,
+                             const std::string& path) {
+    const ReportDescriptor& d = ReportOf(key);
+    if (!d.spreadsheet) throw std::invalid_argument("El informe " + key + " no tiene planilla.");
+    SheetWriter w(path);
+    const std::string_view title = d.sheetTitle;
+    if (key == "PlandeCuentas") PlanSheet(w, Take<AccountRow>(rows), ctx, title);
+    else if (key == "Balance") BalanceSheet(w, Take<AccountRow>(rows), ctx, title);
+    else if (key == "Diario" || key == "ASRESUMEN") JournalSheet(w, Take<JournalRow>(rows), ctx, title);
+    else if (key == "Mayor") LedgerSheet(w, Take<LedgerRow>(rows), ctx, title);
+    else if (key == "SumasySaldos") TrialSheet(w, Take<TrialRow>(rows), ctx, title);
+    else if (key == "AnalisisDeCuenta") AnalysisSheet(w, Take<AnalysisRow>(rows), ctx);
+    else throw std::invalid_argument("El informe " + key + " no tiene planilla.");
+    return w.finish();
+}
+
+std::string DefaultSheetPath(const std::string& appDir, std::string_view key) {
+    const ReportDescriptor* d = FindReport(key);
+    return appDir + "/Datos/" + std::string(d ? d->fileName : "Informe") + ".xls";
+}
+
+std::string SheetSavedMessage(const SheetResult& r) {
+    std::string m = "Se guardó el informe: " + r.path;
+    if (r.xlsx)
+        m += "\n(La planilla tiene " + std::to_string(r.rows) +
+             " filas, más de las 16.384 que admite un .xls: se guardó como .xlsx.)";
+    return m;
+}
+
+} // namespace kesh::reports

@@ -1,0 +1,50 @@
+#pragma once
+// The spreadsheet ("Excel" of the report setup screen, keshcli report --xls) of each report
+// that has one: a short header block (title, company lines, period), the column headings in
+// row 8 (shaded), and from row 9 one row per data row with numbers as numeric cells in
+// currency units. The sheets are not images of the printed pages; each report lays out its own.
+//
+// The file is BIFF2 (.xls, see TXLSfile) while the sheet fits its 16 384 rows. A sheet that
+// grows past them (a year's ledger easily does) is written as .xlsx instead, under the same
+// name with that extension, and the result says so: a BIFF2 file cannot hold such a sheet.
+//
+// Rows are read from the report's stream as they are written, so a ledger of a year does not
+// sit in memory; whatever fails (the database, the disk) leaves no file behind.
+
+#include <string>
+
+#include "app/context.h"
+#include "reports/reportjob.h"
+
+namespace kesh::reports {
+
+// What a sheet takes besides its rows.
+struct SheetContext {
+    CompanyData company;
+    Date from, to;              // the report period (row 6 "Periodo")
+    bool arrastrarSaldos = false; // ledger: "Anterior. . . ." row (Marrastrasaldos)
+    std::array<bool, 6> levels{false, true, true, true, true, true}; // balance: levels[1..5]
+    std::string title;          // row 1 of the account analysis (its report title)
+    std::string subtitle;       // row 2 of the account analysis ("Cuenta: ...")
+};
+SheetContext SheetContextOf(const AppContext& ctx);
+
+// Where a sheet went.
+struct SheetResult {
+    std::string path; // the file written: `path` as asked, or its .xlsx twin
+    bool xlsx = false;
+    int rows = 0;     // last row written (1-based)
+};
+
+// Writes the sheet of report `key` from `rows` to `path`. Throws std::invalid_argument for a
+// report without a sheet, std::runtime_error (Spanish text) when the file cannot be written,
+// ReadError when the rows cannot be read.
+SheetResult WriteReportSheet(const std::string& key, ReportStream rows, const SheetContext& ctx,
+                             const std::string& path);
+
+// The file name offered: AppDir + "/Datos/" + the report's file name + ".xls".
+std::string DefaultSheetPath(const std::string& appDir, std::string_view key);
+// "Se guardó el informe: <path>" and, for an .xlsx, why.
+std::string SheetSavedMessage(const SheetResult& r);
+
+} // namespace kesh::reports

@@ -1,0 +1,329 @@
+// The spreadsheet export: TXLSfile's records byte for byte, and every report's sheet read back
+// by a program no one here wrote (xlrd, through tests/tools/sheet_dump.py), numbers compared
+// with the report's rows to the centavo; a sheet past the 16 384 rows of a .xls goes to .xlsx.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/fbtools.h"
+#include "reports/reportcatalog.h"
+#include "reports/sheets.h"
+#include "reports/xlsfile.h"
+#include "support/reportfixture.h"
+#include "support/testsupport.h"
+
+using namespace kesh;
+using namespace kesh::reports;
+namespace fs = std::filesystem;
+using kesh::test::D;
+
+namespace {
+
+std::vector<uint8_t> B(std::initializer_list<int> v) {
+    std::vector<uint8_t> out;
+    for (int x : v) out.push_back(uint8_t(x));
+    return out;
+}
+
+// The cells of a sheet as xlrd reads them: (row, col) -> "N 12.34" or "T text".
+using Cells = std::map<std::pair<int, int>, std::string>;
+
+Cells ReadBack(const std::string& path) {
+    const std::string script = std::string(KESH_TEST_SOURCE_DIR) + "/tests/tools/sheet_dump.py";
+    // Debian's python, where python3-xlrd is installed (a python of the user's may come first).
+    const ToolRun run = RunTool({"/usr/bin/python3", script, path});
+    EXPECT_TRUE(run.ok()) << run.output;
+    Cells cells;
+    std::istringstream in(run.output);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string r, c, kind, value;
+        std::getline(l, r, '\t');
+        std::getline(l, c, '\t');
+        std::getline(l, kind, '\t');
+        std::getline(l, value);
+        if (r.empty() || !std::isdigit(static_cast<unsigned char>(r[0]))) continue;
+        cells[{std::stoi(r), std::stoi(c)}] = kind + " " + value;
+    }
+    return cells;
+}
+
+std::string At(const Cells& c, int row, int col) {
+    auto it = c.find({row, col});
+    return it == c.end() ? "" : it->second;
+}
+std::string N(Amount a) { return "N " + a.toString(); }
+
+class Sheets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { fx_ = new test::ReportFixture(test::MakeReportFixture("sheets")); }
+    static void TearDownTestSuite() { delete fx_; }
+    static AppContext Context() {
+        AppContext c = fx_->Context2025(test::ScratchDir("sheets_app").string());
+        c.companyData.domicilio = "Av. Mitre 123";
+        c.companyData.codpostal = "1870";
+        c.companyData.ciudad = "Avellaneda";
+        c.companyData.cuit = "30-12345678-9";
+        c.companyData.ingbrut = "901-123456-7";
+        return c;
+    }
+    // The sheet of `key` written from the report's stream, and its cells.
+    static Cells Sheet(const std::string& key, const AppContext& ctx, const ReportParams& p = {},
+                       SheetResult* result = nullptr) {
+        const std::string path = (test::ScratchDir("sheet_" + key) / (key + ".xls")).string();
+        SheetContext sc = SheetContextOf(ctx);
+        sc.title = "TITULO";
+        sc.subtitle = "SUBTITULO";
+        const SheetResult r = WriteReportSheet(key, OpenReportStream(fx_->path, key, ctx, p), sc, path);
+        if (result) *result = r;
+        return ReadBack(r.path);
+    }
+    template <class Row>
+    static std::vector<Row> Gather(const std::string& key, const AppContext& ctx, const ReportParams& p = {}) {
+        return std::get<std::vector<Row>>(db::WithTransaction(
+            fx_->path, [&](db::Transaction& tr) { return GatherReport(tr, key, ctx, p); }));
+    }
+    static test::ReportFixture* fx_;
+};
+test::ReportFixture* Sheets::fx_ = nullptr;
+
+} // namespace
+
+TEST(XlsFile, WritesTheBiff2RecordsByteForByte) {
+    TXLSfile x;
+    x.addNumber(1, 1, 1.5, 0);
+    x.addText(3, 2, "Año", 260);
+    const std::vector<uint8_t> want = B({
+        0x09, 0x08, 6, 0, 0, 0, 0x10, 0, 0, 0,                // BOF, worksheet
+        0x00, 0x00, 8, 0, 0, 0, 0xE8, 0x03, 0, 0, 100, 0,      // DIMENSIONS 0..1000, 0..100
+        0x03, 0x00, 15, 0, 0, 0, 0, 0, 0, 0, 0,               // NUMBER row 0 col 0, attributes 0
+        0, 0, 0, 0, 0, 0, 0xF8, 0x3F,                         //   1.5
+        0x04, 0x00, 11, 0, 1, 0, 2, 0, 0, 0, 0x82, 3, 'A', 0xF1, 'o', // LABEL "Año" cp1252
+        0x0A, 0x00, 0, 0});                                   // EOF
+    EXPECT_EQ(x.bytes(), want);
+    x.reset();
+    EXPECT_EQ(x.bytes().size(), 10u + 12u + 4u) << "reset leaves BOF, DIMENSIONS (and EOF)";
+}
+
+TEST(XlsFile, FlagsMapToTheAttributeBytes) {
+    const struct {
+        int flags;
+        uint8_t a0, a2;
+    } cases[] = {{0, 0, 0},       {4, 0, 0x80},     {256, 0, 0x02},   {260, 0, 0x82},
+                 {516, 0, 0x83},  {0x001, 0x80, 0}, {0x002, 0x40, 0}, {0x008, 0, 0x40},
+                 {0x010, 0, 0x20}, {0x020, 0, 0x10}, {0x040, 0, 0x08}, {0x080, 0, 0x01},
+                 {0x180, 0, 0x01}, {0x400, 0, 0x04}, {0x600, 0, 0x07}};
+    for (const auto& c : cases) {
+        uint8_t a[3];
+        CellAttributes(c.flags, a);
+        EXPECT_EQ(a[0], c.a0) << c.flags;
+        EXPECT_EQ(a[1], 0) << c.flags;
+        EXPECT_EQ(a[2], c.a2) << c.flags;
+    }
+}
+
+TEST(XlsFile, TextsAreWindows1252CutAt255AndRowsStopAtTheFormatsLimit) {
+    EXPECT_EQ(ToWindows1252("Ñandú €1 “x”"), "\xD1" "and\xFA \x80" "1 \x93x\x94");
+    EXPECT_EQ(ToWindows1252("\xE4\xB8\xAD\xFF"), "??") << "no place in cp1252, and a broken byte";
+    TXLSfile x;
+    x.reset();
+    x.addText(1, 1, std::string(300, 'x') + "ñ");
+    const auto bytes = x.bytes();
+    EXPECT_EQ(bytes[22 + 2] | bytes[22 + 3] << 8, 4 + 3 + 1 + 255) << "record length";
+    EXPECT_EQ(bytes[22 + 4 + 7], 255) << "length byte";
+    EXPECT_NO_THROW(x.addNumber(256, TXLSfile::kMaxRows, 1));
+    EXPECT_THROW(x.addNumber(1, TXLSfile::kMaxRows + 1, 1), std::out_of_range);
+    EXPECT_THROW(x.addNumber(257, 1, 1), std::out_of_range);
+    EXPECT_THROW(x.addNumber(0, 1, 1), std::out_of_range);
+}
+
+TEST(XlsFile, AFileThatCannotBeWrittenLeavesNothing) {
+    const fs::path dir = test::ScratchDir("xls_nowrite");
+    TXLSfile x;
+    x.FileName = (dir / "no existe" / "a.xls").string();
+    try {
+        x.write();
+        FAIL() << "written into a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No se pudo escribir el archivo"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(Sheets, JournalHasItsHeaderBlockHeadingsEntriesAndClosingSums) {
+    const AppContext ctx = Context();
+    const Cells c = Sheet("Diario", ctx);
+    EXPECT_EQ(At(c, 1, 1), "T Informe: LIBRO DIARIO");
+    EXPECT_EQ(At(c, 2, 1), "T Empresa   : Ferretería El Ñandú S.R.L.");
+    EXPECT_EQ(At(c, 3, 1), "T Domicilio : Av. Mitre 123 1870 Avellaneda");
+    EXPECT_EQ(At(c, 4, 1), "T CUIT      : 30-12345678-9");
+    EXPECT_EQ(At(c, 5, 1), "T Ing.Brutos: 901-123456-7");
+    EXPECT_EQ(At(c, 6, 1), "T Periodo   : 01/01/2025 - 31/12/2025");
+    EXPECT_EQ(At(c, 7, 1), "");
+    const char* headings[] = {"FECHA", "ASIEN.Nº", "CODIGO", "CUENTA", "DETALLE", "DEBITO", "CREDITO"};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(At(c, 8, k + 1), std::string("T ") + headings[k]);
+    // The first data row is row 9: the entry's header, its lines, its sums, an empty row.
+    EXPECT_EQ(At(c, 9, 1), "T 01/01/2025");
+    EXPECT_EQ(At(c, 9, 2), "N 1.00");
+    EXPECT_EQ(At(c, 9, 4), "T Asiento de Apertura");
+    EXPECT_EQ(At(c, 10, 3), "T 1.1");
+    EXPECT_EQ(At(c, 10, 4), "T Caja");
+    EXPECT_EQ(At(c, 10, 6), "N 700.00");
+    EXPECT_EQ(At(c, 10, 7), "N 0.00");
+    EXPECT_EQ(At(c, 12, 4), "T Sumas iguales. . . .");
+    EXPECT_EQ(At(c, 12, 6), "N 700.00");
+    EXPECT_EQ(At(c, 12, 7), "N 700.00");
+    for (int col = 1; col <= 7; ++col) EXPECT_EQ(At(c, 13, col), "") << col;
+    EXPECT_EQ(At(c, 15, 5), "T deposito");
+    // Every line of the report, to the centavo, and the last entry closed too.
+    const auto rows = Gather<JournalRow>("Diario", ctx);
+    int row = 9, line = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i == 0 || rows[i].nro != rows[i - 1].nro) ++row;
+        EXPECT_EQ(At(c, row, 6), N(rows[i].debe)) << row;
+        EXPECT_EQ(At(c, row, 7), N(rows[i].haber)) << row;
+        ++row, ++line;
+        if (i + 1 == rows.size() || rows[i + 1].nro != rows[i].nro) {
+            EXPECT_EQ(At(c, row, 4), "T Sumas iguales. . . .") << row;
+            row += 2;
+        }
+    }
+    EXPECT_EQ(line, 8);
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.rbegin()->first.first, row - 2) << "nothing after the last sums";
+}
+
+TEST_F(Sheets, LedgerRunsItsBalanceAndClosesEveryAccount) {
+    AppContext ctx = Context();
+    ctx.settings.Marrastrasaldos = true;
+    ctx.settings.MTotMes = true;
+    const Cells c = Sheet("Mayor", ctx);
+    EXPECT_EQ(At(c, 1, 1), "T Informe: LIBRO MAYOR");
+    EXPECT_EQ(At(c, 8, 9), "T SALDO");
+    const auto rows = Gather<LedgerRow>("Mayor", ctx);
+    ASSERT_FALSE(rows.empty());
+    int row = 9;
+    Amount d, h;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const LedgerRow& r = rows[i];
+        if (i == 0 || r.cod2 != rows[i - 1].cod2) {
+            EXPECT_EQ(At(c, row, 1), "T " + r.cod2);
+            EXPECT_EQ(At(c, row, 2), "T " + r.cuenta);
+            EXPECT_EQ(At(c, row, 5), "T Anterior. . . .");
+            EXPECT_EQ(At(c, row, 9), N(r.acusaldo));
+            d = r.acudebe;
+            h = r.acuhaber;
+            ++row;
+        }
+        EXPECT_EQ(At(c, row, 7), N(r.debe)) << row;
+        EXPECT_EQ(At(c, row, 8), N(r.haber)) << row;
+        if (r.descripasi.rfind("TOTALES", 0) == 0) {
+            // A monthly totals row shows its own difference and leaves the balance alone.
+            EXPECT_EQ(At(c, row, 9), N(r.debe - r.haber)) << row;
+            EXPECT_EQ(At(c, row, 3), "") << row;
+        } else {
+            d += r.debe;
+            h += r.haber;
+            EXPECT_EQ(At(c, row, 3), "T " + r.fech.toDisplay()) << row;
+            EXPECT_EQ(At(c, row, 9), N(d - h)) << row;
+        }
+        ++row;
+        if (i + 1 == rows.size() || rows[i + 1].cod2 != r.cod2) {
+            EXPECT_EQ(At(c, row, 5), "T Totales. . . .") << row;
+            EXPECT_EQ(At(c, row, 7), N(d)) << row;
+            EXPECT_EQ(At(c, row, 8), N(h)) << row;
+            EXPECT_EQ(At(c, row, 9), N(d - h)) << row;
+            row += 2;
+        }
+    }
+}
+
+TEST_F(Sheets, BalanceWritesEachLevelInItsColumnAndTheLevelSumsAsAStaircase) {
+    AppContext ctx = Context();
+    ctx.settings.Bnivel = {false, true, true, false, false, false};
+    const Cells c = Sheet("Balance", ctx);
+    EXPECT_EQ(At(c, 8, 3), "T Nivel 1");
+    EXPECT_EQ(At(c, 8, 7), "T Nivel 5");
+    auto rows = Gather<AccountRow>("Balance", ctx);
+    int row = 9;
+    Amount sums[6];
+    for (const AccountRow& r : rows) {
+        if (r.levelSum) continue;
+        EXPECT_EQ(At(c, row, 1), "T " + r.cod2);
+        EXPECT_EQ(At(c, row, 2 + r.niv), N(r.debe - r.haber)) << r.cod2;
+        sums[r.niv] += r.debe - r.haber;
+        ++row;
+    }
+    for (int k = 1; k <= 5; ++k, ++row) {
+        EXPECT_EQ(At(c, row, 2), "T Suma nivel " + std::to_string(k) + " . . . .");
+        for (int col = 3; col <= 7; ++col)
+            EXPECT_EQ(At(c, row, col), col == 2 + k ? N(sums[k]) : "") << row << "," << col;
+    }
+    EXPECT_EQ(At(c, row - 5, 3), "N 0.00") << "level 1 balances to zero";
+}
+
+TEST_F(Sheets, TrialChartAndAnalysisSheets) {
+    const AppContext ctx = Context();
+    const Cells t = Sheet("SumasySaldos", ctx);
+    EXPECT_EQ(At(t, 1, 1), "T Informe: SUMAS Y SALDOS");
+    const auto trial = Gather<TrialRow>("SumasySaldos", ctx);
+    ASSERT_FALSE(trial.empty());
+    EXPECT_EQ(At(t, 9, 2), "T " + trial[0].cod2 + " " + trial[0].cuen);
+    EXPECT_EQ(At(t, 10, 1), "T " + std::to_string(trial[0].mes) + "/" + std::to_string(trial[0].an));
+    EXPECT_EQ(At(t, 10, 2), N(trial[0].deb1));
+    EXPECT_EQ(At(t, 10, 7), N(trial[0].sal2));
+
+    const Cells p = Sheet("PlandeCuentas", ctx);
+    EXPECT_EQ(At(p, 1, 1), "T Informe: PLAN DE CUENTAS");
+    EXPECT_EQ(At(p, 6, 1), "") << "no period in the chart sheet";
+    EXPECT_EQ(At(p, 8, 1), "T CODIGO");
+    EXPECT_EQ(At(p, 9, 1), "T 1");
+    EXPECT_EQ(At(p, 9, 2), "T ACTIVO");
+
+    ReportParams params;
+    params.analysisCode = "00010001";
+    const Cells a = Sheet("AnalisisDeCuenta", ctx, params);
+    EXPECT_EQ(At(a, 1, 1), "T TITULO");
+    EXPECT_EQ(At(a, 2, 1), "T SUBTITULO");
+    EXPECT_EQ(At(a, 3, 1), "T Empresa   : Ferretería El Ñandú S.R.L.");
+    EXPECT_EQ(At(a, 6, 1), "T Ing.Brutos: 901-123456-7");
+    EXPECT_EQ(At(a, 8, 1), "T PERIODO");
+    const auto months = Gather<AnalysisRow>("AnalisisDeCuenta", ctx, params);
+    for (size_t i = 0; i < months.size(); ++i) {
+        EXPECT_EQ(At(a, int(9 + i), 1), "T " + months[i].idstr);
+        EXPECT_EQ(At(a, int(9 + i), 4), N(months[i].saldo));
+    }
+}
+
+TEST_F(Sheets, AnEmptyReportWritesTheHeaderBlockAndHeadingsOnly) {
+    AppContext ctx = Context();
+    ctx.reportRange.fromDate = ctx.reportRange.toDate = D(2025, 11, 11);
+    const Cells c = Sheet("Diario", ctx);
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.rbegin()->first.first, 8);
+}
+
+TEST(SheetsLong, ASheetPastTheRowsOfAnXlsIsWrittenAsXlsx) {
+    test::ReportFixture fx = test::MakeReportFixture("sheets_long");
+    test::AddLongEntries(fx.path, fx.year2025, 3000);
+    const AppContext ctx = fx.Context2025(test::ScratchDir("sheets_long_app").string());
+    const fs::path dir = test::ScratchDir("sheets_long_out");
+    const SheetResult r = WriteReportSheet("Diario", OpenReportStream(fx.path, "Diario", ctx, {}),
+                                           SheetContextOf(ctx), (dir / "Diario.xls").string());
+    EXPECT_TRUE(r.xlsx);
+    EXPECT_EQ(r.path, (dir / "Diario.xlsx").string());
+    EXPECT_GT(r.rows, TXLSfile::kMaxRows);
+    EXPECT_FALSE(fs::exists(dir / "Diario.xls"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_NE(SheetSavedMessage(r).find("se guardó como .xlsx"), std::string::npos);
+    const Cells c = ReadBack(r.path);
+    EXPECT_EQ(At(c, 8, 2), "T ASIEN.Nº");
+    EXPECT_EQ(At(c, r.rows, 4), "T Sumas iguales. . . .");
+    // The last long entry: 15 + 2999 debited on two lines, credited on one.
+    EXPECT_EQ(At(c, r.rows, 6), "N 3014.00");
+    EXPECT_EQ(At(c, r.rows, 7), "N 3014.00");
+}
