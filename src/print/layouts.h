@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "print/bandengine.h"
+#include "querygen/listing.h"
 #include "reports/reportrows.h"
 
 namespace kesh::print {
@@ -37,6 +38,10 @@ std::unique_ptr<BandLayout> BalanceLayout(Ctx ctx, LayoutRows<reports::AccountRo
 std::unique_ptr<BandLayout> PlanLayout(Ctx ctx, LayoutRows<reports::AccountRow> rows);
 // "ANALISIS DE CUENTA".
 std::unique_ptr<BandLayout> AnalysisLayout(Ctx ctx, LayoutRows<reports::AnalysisRow> rows);
+
+// The purchase, sales and party listings: the columns of the first row, page subtotals and
+// grand totals of the totalized columns.
+std::unique_ptr<BandLayout> ListingLayout(Ctx ctx, LayoutRows<querygen::ListingRow> rows);
 
 // "Periodo : mm/yyyy - mm/yyyy"
 std::string PeriodLabel(Date from, Date to);

@@ -16,6 +16,11 @@ Rows<Row> Take(std::string_view key, ReportStream& rows) {
     throw std::invalid_argument("Informe sin diseño: " + std::string(key));
 }
 
+std::unique_ptr<BandLayout> ListingOf(std::string_view key, Ctx ctx, ReportStream rows,
+                                      const AppContext&) {
+    return ListingLayout(std::move(ctx), Take<querygen::ListingRow>(key, rows));
+}
+
 constexpr ReportLayout kReportLayouts[] = {
     {"PlandeCuentas",
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
@@ -51,6 +56,10 @@ constexpr ReportLayout kReportLayouts[] = {
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
          return AnalysisLayout(std::move(ctx), Take<AnalysisRow>(key, rows));
      }},
+    {"Compras", ListingOf},
+    {"Ventas", ListingOf},
+    {"Proveedores", ListingOf},
+    {"Clientes", ListingOf},
 };
 
 } // namespace

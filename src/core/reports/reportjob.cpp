@@ -58,6 +58,18 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& c, const ReportParams& p) {
     return {p.analysisCode, c.currentEj.id, p.analysisDaily, p.analysisMonth};
 }
 
+querygen::ListingOptions ListingOptionsOf(const char* qry, const AppContext& c,
+                                          const ReportParams& p) {
+    querygen::ListingOptions o;
+    o.dsn = c.companyPath;
+    o.qry = qry;
+    o.yearId = c.currentEj.id;
+    o.definition = p.listingDefinition;
+    o.filterActive = p.listingFilter;
+    o.orderActive = p.listingOrder;
+    return o;
+}
+
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
 }

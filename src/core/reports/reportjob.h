@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "querygen/listing.h"
 #include "reports/reportrows.h"
 
 namespace kesh::reports {
@@ -24,6 +25,11 @@ struct ReportParams {
     std::string analysisCode;
     bool analysisDaily = false;
     Date analysisMonth;
+    // The purchase, sales and party listings: the report definition chosen ("" the one last
+    // chosen, else the first) and whether its filter and its order apply.
+    std::string listingDefinition;
+    bool listingFilter = true;
+    bool listingOrder = true;
 };
 
 // The row types of the reports, once: ReportRows and ReportStream hold any of them. A report
@@ -33,7 +39,8 @@ struct RowTypes {
     using All = std::variant<std::vector<Row>...>;
     using Streams = std::variant<Rows<Row>...>;
 };
-using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow>;
+using ReportRowTypes =
+    RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow, querygen::ListingRow>;
 
 using ReportRows = ReportRowTypes::All;
 // The rows of a report as its layout asks for them (see RowStream).
@@ -48,6 +55,9 @@ TrialOptions TrialOptionsOf(const AppContext& ctx, const ReportParams& p);
 BalanceOptions BalanceOptionsOf(const AppContext& ctx, const ReportParams& p);
 PlanOptions PlanOptionsOf(const AppContext& ctx, const ReportParams& p);
 AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
+// The listing of query `qry` ("QC", "QV", "QP", "QCL") on the company ctx.companyPath.
+querygen::ListingOptions ListingOptionsOf(const char* qry, const AppContext& ctx,
+                                          const ReportParams& p);
 
 // The steps of running a report by its key, over the report's descriptor (see
 // reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering

@@ -217,6 +217,8 @@ void Line(std::ostream& out, const T&... cells) {
 
 } // namespace
 
+std::string CsvText(const std::string& s) { return Csv(s); }
+
 std::string LevelMask(const std::array<bool, 6>& levels) {
     std::string m;
     for (int i = 1; i <= 5; ++i) m += levels[i] ? '1' : '0';
