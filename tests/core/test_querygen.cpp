@@ -91,7 +91,7 @@ TEST(QueryCodes, ConditionsBecomeStatementsWithBoundValuesAndSentences) {
         {"00281@9", "NUMAS  not between ? and ? ", "1,9",
          "Where Asiento is not between '1' and '9'"},
         {"00293,4,5", "NUMAS  not in (?, ?, ?) ", "3,4,5", "Where Asiento is not in list '3,4,5'"},
-        {"00441234,50", "IM12  > ? ", "$1234.50", "Where Total is greater than '1234,50'"},
+        {"00441234,50", "IM12  >= ? ", "$1234.50", "Where Total is greater than or equal to '1234,50'"},
         {"0052" + std::string("15"), "extract(DAY from FECH)  > ? ", "15",
          "Where Día is greater than '15'"},
         {"00603", "extract(MONTH from FECH)  = ? ", "3", "Where Mes del año is equal to '3'"},
@@ -132,7 +132,7 @@ TEST(QueryCodes, OrderCodesAndTheStatementFollowTheSwitches) {
     ReportDefinition rep;
     rep.conditions = {"2032abc"};
     rep.conditions[0][0] = '0';
-    rep.order = "001031";
+    rep.order = "000031";
     const LanguageTexts t;
     EXPECT_EQ(DescribeOrder(rep, def, t),
               "ordered by Fecha with direction ascending\n"
@@ -238,6 +238,13 @@ protected:
     static void TearDownTestSuite() { delete path_; }
     template <class F>
     static auto With(F f) { return db::WithTransaction(*path_, f); }
+    // Work that is rolled back at the end.
+    template <class F>
+    static void Undone(F f) {
+        db::Connection conn = db::Connection::open(*path_);
+        db::Transaction tr = conn.begin();
+        f(tr);
+    }
     static ListingOptions Options(const char* qry, const std::string& def = {}) {
         ListingOptions o;
         o.dsn = *path_;
@@ -253,7 +260,7 @@ std::string* Listings::path_ = nullptr;
 int Listings::year_ = 0;
 
 TEST_F(Listings, StoreKeepsOneRowPerKeyAndNamesAsTyped) {
-    With([](db::Transaction& tr) {
+    Undone([](db::Transaction& tr) {
         WriteValue(tr, "F", "QC", "O'Brien", "OrderByClause", "001");
         WriteValue(tr, "F", "QC", "O'Brien", "OrderByClause", "011");
         EXPECT_EQ(ReadValue(tr, "F", "QC", "O'Brien", "OrderByClause"), "011");
@@ -261,12 +268,11 @@ TEST_F(Listings, StoreKeepsOneRowPerKeyAndNamesAsTyped) {
         EXPECT_EQ(ReadValue(tr, "F", "QC", "nobody", "OrderByClause"), "");
         EXPECT_THROW(WriteValue(tr, "F", "QC", "x", "WhereClause", std::string(256, 'a')),
                      DefQueryError);
-        tr.rollback();
     });
 }
 
 TEST_F(Listings, ReportDefinitionRoundTripAndRename) {
-    With([](db::Transaction& tr) {
+    Undone([](db::Transaction& tr) {
         ReportDefinition d;
         d.name = "Proveedor y meses";
         d.columns = {{"00", "FECH", "FECHA", "10", false, "dd/mm/yyyy", "0"},
@@ -290,7 +296,6 @@ TEST_F(Listings, ReportDefinitionRoundTripAndRename) {
         EXPECT_EQ(ReadDefinition(tr, "QC", "Otro").columns.size(), 1u);
         const auto names = ListDefinitions(tr, "QC");
         EXPECT_NE(std::find(names.begin(), names.end(), "Otro"), names.end());
-        tr.rollback();
     });
 }
 

@@ -49,6 +49,7 @@
 #include "gui/entries/reenumfrm.h"
 #include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
+#include "gui/querygen/definformesfrm.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/reports/reportscreens.h"
 #include "gui/vouchers/accountchooser.h"
@@ -935,8 +936,8 @@ void TMenuFrm::ComTiposClick() {
     if (CheckLevel(level::kTiposOperacion)) ShowTiposOperacion(this, ctx_.companyPath, 'C');
 }
 void TMenuFrm::LibroIvaComprasClick() { enConstruccion(); }
-void TMenuFrm::GenProveedoresClick() { enConstruccion(); }
-void TMenuFrm::GenComprasClick() { enConstruccion(); }
+void TMenuFrm::GenProveedoresClick() { OpenReportDefinitions(this, ctx_, "Proveedores"); }
+void TMenuFrm::GenComprasClick() { OpenReportDefinitions(this, ctx_, "Compras"); }
 void TMenuFrm::VenConceptosClick() {
     if (!CheckLevel(level::kConceptos)) return;
     ShowConceptos(this, ctx_, vouchers::VoucherSide::Sales);
@@ -951,8 +952,8 @@ void TMenuFrm::VenTiposClick() {
 }
 void TMenuFrm::LibroIvaVentasClick() { enConstruccion(); }
 void TMenuFrm::PosicionIvaClick() { enConstruccion(); }
-void TMenuFrm::GenClientesClick() { enConstruccion(); }
-void TMenuFrm::GenVentasClick() { enConstruccion(); }
+void TMenuFrm::GenClientesClick() { OpenReportDefinitions(this, ctx_, "Clientes"); }
+void TMenuFrm::GenVentasClick() { OpenReportDefinitions(this, ctx_, "Ventas"); }
 void TMenuFrm::DiscontinuidadClick() { enConstruccion(); }
 void TMenuFrm::CopiarDatosClick() { if (CheckLevel(level::kCopiarDatos)) enConstruccion(); }
 void TMenuFrm::ActualizarBasesClick() {

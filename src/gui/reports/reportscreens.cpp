@@ -54,6 +54,12 @@ constexpr ReportScreen kReportScreens[] = {
     {"Mayor", ReportMenu::Accounting, "&Mayor...", LedgerOptions},
     {"SumasySaldos", ReportMenu::Accounting, "Sumas y Saldos...", TrialOptions},
     {"AnalisisDeCuenta", ReportMenu::Accounting, "Análisis de Cuenta...", AnalysisOptions},
+    // Opened from "Definición de Informes" (Generador de Informes), which chooses the
+    // report definition; the listing has no options of its own.
+    {"Compras", ReportMenu::None, "Compras...", nullptr},
+    {"Ventas", ReportMenu::None, "&Ventas...", nullptr},
+    {"Proveedores", ReportMenu::None, "P&roveedores...", nullptr},
+    {"Clientes", ReportMenu::None, "C&lientes...", nullptr},
 };
 
 } // namespace
