@@ -4,6 +4,11 @@
 
 #include <sstream>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/fbtools.h"
 #include "db/database.h"
 #include "db/fiscalyears.h"
 #include "querygen/compose.h"
@@ -400,4 +405,27 @@ TEST_F(Listings, EditedBaseSqlRunsOnlyAsOneReadOnlySelect) {
         ReplaceSection(tr, "QP", "From", {"pprov(1)"});
     });
     EXPECT_NO_THROW(FetchListing(Options("QP")));
+}
+
+TEST_F(Listings, KeshcliListadoWritesTheChosenDefinition) {
+    const std::filesystem::path dir = std::filesystem::path(*path_).parent_path();
+    const std::string csv = (dir / "compras.csv").string(), pdf = (dir / "compras.pdf").string();
+    const std::string cli = (test::AppDir() / "keshcli").string();
+    db::ReleasePooled(*path_); // the company is the other program's while it runs
+    kesh::ToolRun run = kesh::RunTool({cli, "listado", *path_, "QC", "--definicion", "General",
+                                       "--csv", csv, "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.rfind("FECHA;COMPROBANTE;PROVEEDOR;CUIT;NETO GRAVADO;", 0), 0u) << text;
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    // An unknown definition or query is refused with a message and writes nothing.
+    run = kesh::RunTool({cli, "listado", *path_, "QC", "--definicion", "Nada", "--csv",
+                         (dir / "nada.csv").string()});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("No existe el informe \"Nada\" de Compras."), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "nada.csv"));
+    run = kesh::RunTool({cli, "listado", *path_, "QX", "--csv", csv});
+    EXPECT_EQ(run.exitCode, 2);
 }

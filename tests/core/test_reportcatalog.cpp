@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "querygen/listing.h"
 #include "reports/reportcatalog.h"
 
 using namespace kesh;
@@ -31,6 +32,14 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
          "Informe: SUMAS Y SALDOS", true},
         {"AnalisisDeCuenta", "Informe: ANALISIS DE CUENTA",
          "ANALISIS DE CUENTA - INFORME MENSUAL", "Analisis de Cuenta", "", false},
+        {"Compras", "Informe Compras", "LISTADO DE COMPRAS", "Compras",
+         "Informe: LISTADO DE COMPRAS", false},
+        {"Ventas", "Informe Ventas", "LISTADO DE VENTAS", "Ventas", "Informe: LISTADO DE VENTAS",
+         false},
+        {"Proveedores", "Informe Proveedores", "LISTADO DE PROVEEDORES", "Proveedores",
+         "Informe: LISTADO DE PROVEEDORES", false},
+        {"Clientes", "Informe Clientes", "LISTADO DE CLIENTES", "Clientes",
+         "Informe: LISTADO DE CLIENTES", false},
     };
     ASSERT_EQ(AllReports().size(), std::size(cases));
     std::set<std::string_view> keys;
@@ -43,7 +52,9 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
         EXPECT_EQ(d.fileName, c.file) << c.key;
         EXPECT_EQ(d.sheetTitle, c.sheet) << c.key;
         EXPECT_EQ(d.foldsMonthlySums, c.folds) << c.key;
-        EXPECT_TRUE(d.configurable && d.spreadsheet) << c.key;
+        // The listings take their columns from the report definition: nothing to configure.
+        EXPECT_EQ(d.configurable, querygen::ListingOfKey(c.key) == nullptr) << c.key;
+        EXPECT_TRUE(d.spreadsheet) << c.key;
         EXPECT_TRUE(d.source.gather && d.source.stream) << c.key;
         EXPECT_EQ(bool(d.startTexts), std::string(c.key) == "AnalisisDeCuenta");
         EXPECT_EQ(FindReport(c.key), &d);

@@ -75,7 +75,7 @@ private slots:
         AppContext ctx = context("gui_qg_editor");
         querygen::TKzIBQuery q(ctx.companyPath, "QC", ctx.currentEj.id);
         q.LanguageFile = ctx.appDir + "/Spanish.txt";
-        QCOMPARE(q.loadLanguage(), std::string());
+        QVERIFY(q.loadLanguage().empty());
         gui::TEdIBWhereForm f(q, "", QStringLiteral("Agregar informe"), nullptr);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -97,7 +97,7 @@ private slots:
         qobject_cast<QComboBox*>(f.GrFilter->cellWidget(0, 1))->setCurrentIndex(5); // field 04
         qobject_cast<QComboBox*>(f.GrFilter->cellWidget(0, 2))->setCurrentIndex(2); // contains
         qobject_cast<QLineEdit*>(f.GrFilter->cellWidget(0, 3))->setText(QStringLiteral("o'"));
-        QCOMPARE(f.conditionCode(0), std::string("0042o'"));
+        QCOMPARE(QString::fromStdString(f.conditionCode(0)), QStringLiteral("0042o'"));
         QCOMPARE(f.GrFilter->item(0, 5)->text(), QStringLiteral("Donde Proveedor contiene 'o''"));
         f.addCondition();
         qobject_cast<QComboBox*>(f.GrFilter->cellWidget(1, 0))->setCurrentIndex(2); // and (
@@ -122,13 +122,13 @@ private slots:
 
         const querygen::ReportDefinition d = q.report("Proveedor O'");
         QCOMPARE(d.columns.size(), size_t(2));
-        QCOMPARE(d.order, std::string("041"));
+        QCOMPARE(QString::fromStdString(d.order), QStringLiteral("041"));
         QCOMPARE(d.conditions.size(), size_t(3)); // the open group closed
-        QCOMPARE(d.conditions[2], std::string("6"));
-        QCOMPARE(d.conditions[1].substr(0, 4), std::string("4006"));
+        QCOMPARE(QString::fromStdString(d.conditions[2]), QStringLiteral("6"));
+        QCOMPARE(QString::fromStdString(d.conditions[1].substr(0, 4)), QStringLiteral("4006"));
         // And the listing runs with it.
         const auto rows = querygen::FetchListing(q.listingOptions("Proveedor O'"));
-        QCOMPARE(rows.front().text[0], std::string("TOTAL"));
+        QCOMPARE(QString::fromStdString(rows.front().text[0]), QStringLiteral("TOTAL"));
     }
 
     void queryEditorLocksWhatDefinitionsUse() {
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(!f.BtEdit->isEnabled());
         QVERIFY(!q.hasDefinitions());
         // Asked to select with nothing there, the manager says so and does not open.
-        QCOMPARE(gui::TFilterManagerFrm::Manage(q, true, "Aceptar", "Cerrar", nullptr), std::string());
+        QVERIFY(gui::TFilterManagerFrm::Manage(q, true, "Aceptar", "Cerrar", nullptr).empty());
         QCOMPARE(dlg::last(), QStringLiteral("No hay informes definidos para elegir"));
     }
 };

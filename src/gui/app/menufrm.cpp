@@ -225,6 +225,12 @@ void TMenuFrm::buildMenus() {
     gen = inf->addMenu(QStringLiteral("&Generador de Informes"));
     actGenClientes = addEntry(gen, QStringLiteral("C&lientes..."), &TMenuFrm::GenClientesClick);
     actGenVentas = addEntry(gen, QStringLiteral("&Ventas..."), &TMenuFrm::GenVentasClick);
+    // The listings' entries of the report catalog are these: each opens its report
+    // definitions dialog, which then opens the report.
+    reportActions.emplace_back("Compras", actGenCompras);
+    reportActions.emplace_back("Ventas", actGenVentas);
+    reportActions.emplace_back("Proveedores", actGenProveedores);
+    reportActions.emplace_back("Clientes", actGenClientes);
     actDiscontinuidad = addEntry(inf, QStringLiteral("&Discontinuidad de Comprobantes..."), &TMenuFrm::DiscontinuidadClick);
 
     m = bar->addMenu(QStringLiteral("&Utilidades"));

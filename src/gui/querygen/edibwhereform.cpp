@@ -1,5 +1,8 @@
 #include "gui/querygen/edibwhereform.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -216,7 +219,6 @@ void TEdIBWhereForm::moveColumn(int delta) {
     const int r = GrColumns->currentRow(), to = r + delta;
     if (r < 0 || to < 0 || to >= GrColumns->rowCount()) return;
     // Swap the two rows' values.
-    const querygen::ReportDefinition d = current();
     auto read = [&](int row) {
         querygen::ColumnEntry c;
         const FieldEntry* f = fieldAt(GrColumns, row, kColField);

@@ -145,6 +145,7 @@ int RunReport(const std::vector<std::string>& argv) {
 #endif
 
     AppContext ctx;
+    ctx.companyPath = dsn;
     ctx.settings = a.has("kesh-ini") ? LoadSettings(a.get("kesh-ini")) : Settings{};
     Settings& s = ctx.settings;
     if (a.has("sumas-iguales")) s.DSumasIguales = true;
