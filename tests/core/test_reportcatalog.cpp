@@ -62,7 +62,7 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
     }
     EXPECT_EQ(keys.size(), AllReports().size()) << "keys are unique";
     EXPECT_EQ(ReportKeyList(), "PlandeCuentas Balance Diario ASRESUMEN Mayor SumasySaldos "
-                               "AnalisisDeCuenta");
+                               "AnalisisDeCuenta Compras Ventas Proveedores Clientes");
 }
 
 TEST(ReportCatalog, UnknownKeyIsRefusedByName) {

@@ -1,6 +1,9 @@
 #include "gui/querygen/edibconfigform.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,6 +101,10 @@ TEdIBConfigForm::TEdIBConfigForm(querygen::TKzIBQuery& q, QWidget* parent) : QDi
         {Q(t[67]), Q(t[68]), Q(t[69]), QStringLiteral("Ancho"), Q(t[72])});
     GrFields->verticalHeader()->setVisible(false);
     GrFields->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics fm(GrFields->horizontalHeader()->font());
+    for (int i = 0; i < GrFields->columnCount(); ++i)
+        GrFields->setColumnWidth(
+            i, std::max(110, fm.horizontalAdvance(GrFields->horizontalHeaderItem(i)->text()) + 28));
     BtAddRow = new QPushButton(QStringLiteral("Agregar campo"));
     BtRemoveFields = new QPushButton(Q(t[64]));
     LFieldsLock = new QLabel(Q(t[66]));
@@ -211,7 +218,7 @@ std::vector<querygen::FieldEntry> TEdIBConfigForm::fieldRows() const {
         f.header = GrFields->item(r, kFHeader)->text().trimmed().toStdString();
         if (f.field.empty()) continue;                 // empty rows go
         if (f.userName.empty()) f.userName = f.field;  // the field's own name for users
-        if (f.width.empty()) f.width = "0";
+        if (f.width.empty()) f.width = std::string(1, '0');
         out.push_back(std::move(f));
     }
     return out;

@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +49,10 @@ QTableWidget* Grid(const QStringList& heads) {
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->horizontalHeader()->setStretchLastSection(true);
+    // Each heading readable whole.
+    const QFontMetrics fm(g->horizontalHeader()->font());
+    for (int i = 0; i < heads.size(); ++i)
+        g->setColumnWidth(i, std::max(110, fm.horizontalAdvance(heads[i]) + 28));
     return g;
 }
 
@@ -308,7 +315,7 @@ std::string TEdIBWhereForm::conditionCode(int r) const {
     const FieldEntry* f = fieldAt(GrFilter, r, kCondField);
     const int op = Combo(GrFilter, r, kCondOp)->currentData().toInt();
     if (!f || op < 0 || f->number > 99) return {};
-    char nn[3];
+    char nn[16];
     std::snprintf(nn, sizeof nn, "%02d", f->number);
     std::string code = conn + nn + std::to_string(op) +
                        ValueCode(f->type, Edit(GrFilter, r, kCondValue)->text());
