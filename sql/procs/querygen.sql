@@ -29,22 +29,132 @@ as
 declare variable c1 integer;
 declare variable c2 integer;
 declare variable c3 integer;
+declare variable n_ID integer;
+declare variable n_IDX integer;
+declare variable n_NUMAS integer;
+declare variable n_MES integer;
+declare variable n_CLASE integer;
+declare variable n_MODCALC integer;
+declare variable n_FECH date;
+declare variable n_TIP varchar(10);
+declare variable n_NRO varchar(20);
+declare variable n_DESCRIP varchar(60);
+declare variable n_CODPR varchar(20);
+declare variable n_PROVE varchar(60);
+declare variable n_CUIT varchar(15);
+declare variable n_LOC varchar(30);
+declare variable n_CP varchar(10);
+declare variable n_PROVINCIA varchar(20);
+declare variable n_PORIB numeric(18,2);
+declare variable n_PORIVA numeric(18,2);
+declare variable n_PORIVAN numeric(18,2);
+declare variable l_id integer;
+declare variable l_nc integer;
+declare variable l_dh char(1);
+declare variable l_cod varchar(20);
+declare variable l_det varchar(30);
+declare variable l_imp numeric(18,2);
+declare variable open_ smallint = 0;
 begin
   c1 = iif(lado = 2, 2, 1);
   c2 = iif(lado = 2, 5, 3);
   c3 = iif(lado = 2, 6, 4);
+  /* One pass over the vouchers' lines in voucher order: a voucher is complete when the next
+     one starts (and after the last line). */
   for select a.id, x.id, a.num, x.mes, a.clase, x.calc, a.fecha, x.tipo, x.nro, a.descrip,
              x.codprov, c.cuenta, substring(coalesce(p.doc, '') from 1 for 15), p.loc, p.cp,
-             p.provincia, x.porib, x.poriva, x.porivan
+             p.provincia, x.porib, x.poriva, x.porivan,
+             s.id, s.nconcep, s.dh, s.cod, s.detalle, s.importe
         from asientos a
         join auxasi x on x.id = a.idaux
         left join cuentas c on c.cod = x.codprov
         left join auxctas p on p.id = c.idaux
+        left join pases s on s.idasi = a.id
         where a.idej = :ej and a.clase in (:c1, :c2, :c3)
         order by a.fecha, a.num, a.id
-        into :ID, :IDX, :NUMAS, :MES, :CLASE, :MODCALC, :FECH, :TIP, :NRO, :DESCRIP,
-             :CODPR, :PROVE, :CUIT, :LOC, :CP, :PROVINCIA, :PORIB, :PORIVA, :PORIVAN
+        into :n_ID, :n_IDX, :n_NUMAS, :n_MES, :n_CLASE, :n_MODCALC, :n_FECH, :n_TIP, :n_NRO, :n_DESCRIP, :n_CODPR, :n_PROVE, :n_CUIT, :n_LOC, :n_CP, :n_PROVINCIA, :n_PORIB, :n_PORIVA, :n_PORIVAN,
+             :l_id, :l_nc, :l_dh, :l_cod, :l_det, :l_imp
   do
+  begin
+    if (open_ = 0 or n_ID <> ID) then
+    begin
+      if (open_ = 1) then
+      begin
+        MES2 = iif(MES > 0, dateadd(MES - 1 month to date '1900-01-01'), null);
+        CLAS = case CLASE when 1 then 'FC' when 2 then 'FC' when 3 then 'NC' when 5 then 'NC'
+                          else 'ND' end;
+        CLAS2 = case CLASE when 1 then 'FC' when 2 then 'FV' when 3 then 'NCC' when 4 then 'NDC'
+                           when 5 then 'NCV' else 'NDV' end;
+        CLAS3 = iif(lado = 2, 'Ventas', 'Compras');
+        TIPNRO = CLAS2 || '. ' || trim(coalesce(TIP, '')) || ' ' ||
+                 substring(lpad(trim(coalesce(NRO, '')), 12, '0') from 1 for 4) || '-' ||
+                 substring(lpad(trim(coalesce(NRO, '')), 12, '0') from 5 for 8);
+        IVA = IM2 + IM3;
+        OTROS = IM4 + IM5 + IM6 + IM7 + IM8 + IM9 + IM10;
+        suspend;
+      end
+      ID = n_ID;
+      IDX = n_IDX;
+      NUMAS = n_NUMAS;
+      MES = n_MES;
+      CLASE = n_CLASE;
+      MODCALC = n_MODCALC;
+      FECH = n_FECH;
+      TIP = n_TIP;
+      NRO = n_NRO;
+      DESCRIP = n_DESCRIP;
+      CODPR = n_CODPR;
+      PROVE = n_PROVE;
+      CUIT = n_CUIT;
+      LOC = n_LOC;
+      CP = n_CP;
+      PROVINCIA = n_PROVINCIA;
+      PORIB = n_PORIB;
+      PORIVA = n_PORIVA;
+      PORIVAN = n_PORIVAN;
+      IDPAS1 = null; DH1 = null; COD1 = null; DET1 = null; IM1 = 0;
+      IDPAS2 = null; DH2 = null; COD2 = null; DET2 = null; IM2 = 0;
+      IDPAS3 = null; DH3 = null; COD3 = null; DET3 = null; IM3 = 0;
+      IDPAS4 = null; DH4 = null; COD4 = null; DET4 = null; IM4 = 0;
+      IDPAS5 = null; DH5 = null; COD5 = null; DET5 = null; IM5 = 0;
+      IDPAS6 = null; DH6 = null; COD6 = null; DET6 = null; IM6 = 0;
+      IDPAS7 = null; DH7 = null; COD7 = null; DET7 = null; IM7 = 0;
+      IDPAS8 = null; DH8 = null; COD8 = null; DET8 = null; IM8 = 0;
+      IDPAS9 = null; DH9 = null; COD9 = null; DET9 = null; IM9 = 0;
+      IDPAS10 = null; DH10 = null; COD10 = null; DET10 = null; IM10 = 0;
+      IDPAS11 = null; DH11 = null; COD11 = null; DET11 = null; IM11 = 0;
+      IDPAS12 = null; DH12 = null; COD12 = null; DET12 = null; IM12 = 0;
+      open_ = 1;
+    end
+    if (l_id is not null) then
+    begin
+      if (l_nc = 1) then
+      begin IDPAS1 = l_id; DH1 = l_dh; COD1 = l_cod; DET1 = l_det; IM1 = IM1 + l_imp; end
+      else if (l_nc = 2) then
+      begin IDPAS2 = l_id; DH2 = l_dh; COD2 = l_cod; DET2 = l_det; IM2 = IM2 + l_imp; end
+      else if (l_nc = 3) then
+      begin IDPAS3 = l_id; DH3 = l_dh; COD3 = l_cod; DET3 = l_det; IM3 = IM3 + l_imp; end
+      else if (l_nc = 4) then
+      begin IDPAS4 = l_id; DH4 = l_dh; COD4 = l_cod; DET4 = l_det; IM4 = IM4 + l_imp; end
+      else if (l_nc = 5) then
+      begin IDPAS5 = l_id; DH5 = l_dh; COD5 = l_cod; DET5 = l_det; IM5 = IM5 + l_imp; end
+      else if (l_nc = 6) then
+      begin IDPAS6 = l_id; DH6 = l_dh; COD6 = l_cod; DET6 = l_det; IM6 = IM6 + l_imp; end
+      else if (l_nc = 7) then
+      begin IDPAS7 = l_id; DH7 = l_dh; COD7 = l_cod; DET7 = l_det; IM7 = IM7 + l_imp; end
+      else if (l_nc = 8) then
+      begin IDPAS8 = l_id; DH8 = l_dh; COD8 = l_cod; DET8 = l_det; IM8 = IM8 + l_imp; end
+      else if (l_nc = 9) then
+      begin IDPAS9 = l_id; DH9 = l_dh; COD9 = l_cod; DET9 = l_det; IM9 = IM9 + l_imp; end
+      else if (l_nc = 10) then
+      begin IDPAS10 = l_id; DH10 = l_dh; COD10 = l_cod; DET10 = l_det; IM10 = IM10 + l_imp; end
+      else if (l_nc = 11) then
+      begin IDPAS11 = l_id; DH11 = l_dh; COD11 = l_cod; DET11 = l_det; IM11 = IM11 + l_imp; end
+      else if (l_nc = 12) then
+      begin IDPAS12 = l_id; DH12 = l_dh; COD12 = l_cod; DET12 = l_det; IM12 = IM12 + l_imp; end
+    end
+  end
+  if (open_ = 1) then
   begin
     MES2 = iif(MES > 0, dateadd(MES - 1 month to date '1900-01-01'), null);
     CLAS = case CLASE when 1 then 'FC' when 2 then 'FC' when 3 then 'NC' when 5 then 'NC'
@@ -55,56 +165,6 @@ begin
     TIPNRO = CLAS2 || '. ' || trim(coalesce(TIP, '')) || ' ' ||
              substring(lpad(trim(coalesce(NRO, '')), 12, '0') from 1 for 4) || '-' ||
              substring(lpad(trim(coalesce(NRO, '')), 12, '0') from 5 for 8);
-    select
-           max(iif(nconcep = 1, id, null)), max(iif(nconcep = 1, dh, null)),
-           max(iif(nconcep = 1, cod, null)), max(iif(nconcep = 1, detalle, null)),
-           coalesce(sum(iif(nconcep = 1, importe, 0)), 0),
-           max(iif(nconcep = 2, id, null)), max(iif(nconcep = 2, dh, null)),
-           max(iif(nconcep = 2, cod, null)), max(iif(nconcep = 2, detalle, null)),
-           coalesce(sum(iif(nconcep = 2, importe, 0)), 0),
-           max(iif(nconcep = 3, id, null)), max(iif(nconcep = 3, dh, null)),
-           max(iif(nconcep = 3, cod, null)), max(iif(nconcep = 3, detalle, null)),
-           coalesce(sum(iif(nconcep = 3, importe, 0)), 0),
-           max(iif(nconcep = 4, id, null)), max(iif(nconcep = 4, dh, null)),
-           max(iif(nconcep = 4, cod, null)), max(iif(nconcep = 4, detalle, null)),
-           coalesce(sum(iif(nconcep = 4, importe, 0)), 0),
-           max(iif(nconcep = 5, id, null)), max(iif(nconcep = 5, dh, null)),
-           max(iif(nconcep = 5, cod, null)), max(iif(nconcep = 5, detalle, null)),
-           coalesce(sum(iif(nconcep = 5, importe, 0)), 0),
-           max(iif(nconcep = 6, id, null)), max(iif(nconcep = 6, dh, null)),
-           max(iif(nconcep = 6, cod, null)), max(iif(nconcep = 6, detalle, null)),
-           coalesce(sum(iif(nconcep = 6, importe, 0)), 0),
-           max(iif(nconcep = 7, id, null)), max(iif(nconcep = 7, dh, null)),
-           max(iif(nconcep = 7, cod, null)), max(iif(nconcep = 7, detalle, null)),
-           coalesce(sum(iif(nconcep = 7, importe, 0)), 0),
-           max(iif(nconcep = 8, id, null)), max(iif(nconcep = 8, dh, null)),
-           max(iif(nconcep = 8, cod, null)), max(iif(nconcep = 8, detalle, null)),
-           coalesce(sum(iif(nconcep = 8, importe, 0)), 0),
-           max(iif(nconcep = 9, id, null)), max(iif(nconcep = 9, dh, null)),
-           max(iif(nconcep = 9, cod, null)), max(iif(nconcep = 9, detalle, null)),
-           coalesce(sum(iif(nconcep = 9, importe, 0)), 0),
-           max(iif(nconcep = 10, id, null)), max(iif(nconcep = 10, dh, null)),
-           max(iif(nconcep = 10, cod, null)), max(iif(nconcep = 10, detalle, null)),
-           coalesce(sum(iif(nconcep = 10, importe, 0)), 0),
-           max(iif(nconcep = 11, id, null)), max(iif(nconcep = 11, dh, null)),
-           max(iif(nconcep = 11, cod, null)), max(iif(nconcep = 11, detalle, null)),
-           coalesce(sum(iif(nconcep = 11, importe, 0)), 0),
-           max(iif(nconcep = 12, id, null)), max(iif(nconcep = 12, dh, null)),
-           max(iif(nconcep = 12, cod, null)), max(iif(nconcep = 12, detalle, null)),
-           coalesce(sum(iif(nconcep = 12, importe, 0)), 0)
-      from pases where idasi = :ID
-      into :IDPAS1, :DH1, :COD1, :DET1, :IM1,
-           :IDPAS2, :DH2, :COD2, :DET2, :IM2,
-           :IDPAS3, :DH3, :COD3, :DET3, :IM3,
-           :IDPAS4, :DH4, :COD4, :DET4, :IM4,
-           :IDPAS5, :DH5, :COD5, :DET5, :IM5,
-           :IDPAS6, :DH6, :COD6, :DET6, :IM6,
-           :IDPAS7, :DH7, :COD7, :DET7, :IM7,
-           :IDPAS8, :DH8, :COD8, :DET8, :IM8,
-           :IDPAS9, :DH9, :COD9, :DET9, :IM9,
-           :IDPAS10, :DH10, :COD10, :DET10, :IM10,
-           :IDPAS11, :DH11, :COD11, :DET11, :IM11,
-           :IDPAS12, :DH12, :COD12, :DET12, :IM12;
     IVA = IM2 + IM3;
     OTROS = IM4 + IM5 + IM6 + IM7 + IM8 + IM9 + IM10;
     suspend;
