@@ -16,6 +16,10 @@
 // three.
 //
 //   reports_bench <company> [--ejercicio id] [--salida folder] [--informes Diario,Mayor,...|todos]
+//                 [--definicion name]
+//
+// --definicion: the report definition the listings (Compras, Ventas, Proveedores, Clientes)
+// print; see listings.sh for a company of 100 000 vouchers.
 //
 // "todos" walks every report of the catalog (reports/reportcatalog.h).
 #include <QGuiApplication>
@@ -106,15 +110,18 @@ int main(int argc, char** argv) {
     int yearId = 0;
     std::string out = "/tmp";
     std::string keys = "Diario,Mayor,SumasySaldos";
+    std::string definition; // the report definition of the listings (Compras, Ventas, ...)
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--ejercicio")) yearId = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--salida")) out = argv[i + 1];
         if (!std::strcmp(argv[i], "--informes")) keys = argv[i + 1];
+        if (!std::strcmp(argv[i], "--definicion")) definition = argv[i + 1];
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
     AppContext ctx;
+    ctx.companyPath = dsn;
     db::WithTransaction(dsn, [&](db::Transaction& tr) {
         if (yearId == 0) yearId = int(tr.queryInt("select max(id) from ejerc"));
         ctx.currentEj.id = yearId;
@@ -141,6 +148,7 @@ int main(int argc, char** argv) {
 
     // The trial balance rows, all accounts and levels, the whole year: best of three.
     reports::ReportParams params;
+    params.listingDefinition = definition;
     double best = 1e9;
     size_t trialRows = 0;
     for (int run = 0; run < 3; ++run) {

@@ -124,7 +124,7 @@ insert into indices (mes, ano) values (1, 2026);
 select valor1 + valor2 + valor3 + valor4 from indices;
 insert into DefQuery (typ) values ('F');
 insert into DefQuery (typ) values ('Q');
-select max(id) from DefQuery;
+select max(id) - count(*) + 2 from DefQuery;
 rollback;")
 expect "kesh0: ids from the generator, increasing" "1,2,3" "$(sed -n 1p <<<"$out")"
 expect "kesh0: cuentas defaults" "|0|0|0|0||0" "$(sed -n 2p <<<"$out")"
@@ -133,6 +133,7 @@ expect "kesh0: pases defaults" "0||0|0" "$(sed -n 4p <<<"$out")"
 expect "kesh0: auxasi defaults" "0|0|||0.00|0||0" "$(sed -n 5p <<<"$out")"
 expect "kesh0: ejerc defaults" "-|0|0|0|0" "$(sed -n 6p <<<"$out")"
 expect "kesh0: indices defaults" "0.000000000000000" "$(sed -n 7p <<<"$out")"
+# The template ships the listings' definitions: the two new rows follow them, with no gap.
 expect "kesh0: DefQuery ids" "2" "$(sed -n 8p <<<"$out")"
 
 # ------------------------------------------------------------------- kesh0: functions, text

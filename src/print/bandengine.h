@@ -121,6 +121,12 @@ public:
     virtual bool next(Band& band) = 0;
     // Count line of the page footer as it stands now, without the date of printing.
     virtual std::string countLine() const = 0;
+    // A page footer of the layout's own above the common one (page subtotals), painted on the
+    // pages that are followed by another. Its state is taken with the count line, so it shows
+    // what the page's last band left; empty state: nothing to paint.
+    virtual double pageFooterHeight() const { return 0; }
+    virtual std::string pageFooterState() const { return {}; }
+    virtual void paintPageFooter(const Canvas&, const std::string& /*state*/) const {}
     // Column-heading band under the page header.
     virtual double headingHeight() const = 0;
     virtual void paintHeadings(const Canvas& c) const = 0;
@@ -207,7 +213,9 @@ private:
     // Runs one page from `s`; paints when p is set. Returns the start of the next page, or
     // nothing at the end of the report.
     std::optional<Start> runPage(const Start& s, int index, QPainter* p, double dpi) const;
-    void paintFrame(QPainter* p, double dpi, int index, const std::string& count,
+    // `footer`: count line and page footer state (FooterOf); `more`: another page follows;
+    // `carry`: what the last band placed paints in the carry area (see Band::carry).
+    void paintFrame(QPainter* p, double dpi, int index, const std::string& footer, bool more,
                     const std::function<void(const Canvas&)>& carry = {}) const;
     // The single pass of writePdf and printAll.
     void stream(QPagedPaintDevice& device, QPainter& p, double dpi, Rows rows,

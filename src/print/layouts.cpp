@@ -707,6 +707,127 @@ private:
     Amount sum_, total_;
 };
 
+// ---- purchase, sales and party listings -----------------------------------------------------
+
+class Listing : public RowsLayout<querygen::ListingRow> {
+public:
+    using Row = querygen::ListingRow;
+    static constexpr size_t kCols = querygen::kListingColumns;
+
+    Listing(Ctx ctx, LayoutRows<Row> rows) : RowsLayout(std::move(ctx), std::move(rows)) {
+        // The first row describes the columns: kept here, because a single pass forgets
+        // the rows behind it.
+        if (has(0) && row(0).kind == Row::Columns) {
+            cols_ = std::make_shared<Row>(row(0));
+            idx_ = 1;
+        } else {
+            cols_ = std::make_shared<Row>();
+        }
+        // Shown columns share the band: width = weight * (band - 5) / sum of weights - 2,
+        // from position 1 with 2 between columns.
+        int sum = 0;
+        for (size_t i = 0; i < kCols; ++i) sum += cols_->weight[i];
+        double x = 1;
+        const double band = ctx_->bodyWidth();
+        for (size_t i = 0; i < kCols; ++i) {
+            if (cols_->weight[i] <= 0 || sum <= 0) continue;
+            const double w = std::max(cols_->weight[i] * (band - 5) / sum - 2, 1.0);
+            x_[i] = x;
+            w_[i] = w;
+            x += w + 2;
+        }
+    }
+    std::unique_ptr<BandLayout> clone() const override { return std::make_unique<Listing>(*this); }
+
+    std::string countLine() const override {
+        return "KESH - " + std::to_string(count_) + " registros procesados  ";
+    }
+    void paintHeadings(const Canvas& c) const override {
+        const TextStyle& s = st(Group::Enca);
+        c.fill(s.back);
+        for (size_t i = 0; i < kCols; ++i)
+            if (w_[i] > 0) c.text(x_[i], w_[i], Q(cols_->text[i]), s, Align(i));
+    }
+
+    double pageFooterHeight() const override { return anyTotal() ? line(Group::Total) : 0; }
+    std::string pageFooterState() const override {
+        if (!anyTotal()) return {};
+        std::string state;
+        for (size_t i = 0; i < kCols; ++i) {
+            if (i) state += '\x1f';
+            if (cols_->total[i] && w_[i] > 0) state += querygen::FormatListingTotal(totals_[i]);
+        }
+        return state;
+    }
+    void paintPageFooter(const Canvas& c, const std::string& state) const override {
+        const TextStyle& s = st(Group::Total);
+        c.fill(s.back);
+        c.left(1, QStringLiteral("Subtotales. . . ."), s, 40);
+        size_t i = 0, start = 0;
+        for (; i < kCols; ++i) {
+            const size_t end = state.find('\x1f', start);
+            const std::string v = state.substr(start, end == std::string::npos ? end : end - start);
+            if (w_[i] > 0 && !v.empty()) c.text(x_[i], w_[i], Q(v), s, Align(i));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+
+    bool next(Band& b) override {
+        if (done_) return false;
+        if (!has(idx_)) {
+            done_ = true;
+            b = summary();
+            return true;
+        }
+        const Row& r = row(idx_++);
+        ++count_;
+        std::array<QString, kCols> cells;
+        for (size_t i = 0; i < kCols; ++i) {
+            totals_[i] += r.add[i];
+            if (w_[i] > 0) cells[i] = Q(r.text[i]);
+        }
+        const auto x = x_, w = w_;
+        std::array<Qt::Alignment, kCols> al;
+        for (size_t i = 0; i < kCols; ++i) al[i] = Align(i);
+        b = detail([=](const Canvas& c, const TextStyle& s) {
+            for (size_t i = 0; i < kCols; ++i)
+                if (w[i] > 0) c.text(x[i], w[i], cells[i], s, al[i]);
+        });
+        return true;
+    }
+
+private:
+    Qt::Alignment Align(size_t i) const {
+        return cols_->align[i] == 0 ? Qt::AlignLeft
+                                    : cols_->align[i] == 1 ? Qt::AlignRight : Qt::AlignHCenter;
+    }
+    bool anyTotal() const {
+        for (size_t i = 0; i < kCols; ++i)
+            if (cols_->total[i] && w_[i] > 0) return true;
+        return false;
+    }
+    Band summary() const {
+        std::array<QString, kCols> t;
+        for (size_t i = 0; i < kCols; ++i)
+            if (cols_->total[i] && w_[i] > 0) t[i] = Q(querygen::FormatListingTotal(totals_[i]));
+        const auto x = x_, w = w_;
+        std::array<Qt::Alignment, kCols> al;
+        for (size_t i = 0; i < kCols; ++i) al[i] = Align(i);
+        return groupBand(Group::Total, line(Group::Total) + 1, [=](const Canvas& c, const TextStyle& s) {
+            c.left(1, QStringLiteral("Totales. . . . . . . . . . "), s, 50);
+            for (size_t i = 0; i < kCols; ++i)
+                if (!t[i].isEmpty()) c.text(x[i], w[i], t[i], s, al[i]);
+        });
+    }
+
+    std::shared_ptr<const Row> cols_;
+    std::array<double, kCols> x_{}, w_{};
+    std::array<Amount, kCols> totals_{};
+    int count_ = 0;
+    bool done_ = false;
+};
+
 } // namespace
 
 std::unique_ptr<BandLayout> AdjustmentLayout(Ctx ctx, LayoutRows<reports::AdjustmentRow> rows) {
@@ -748,4 +869,10 @@ std::unique_ptr<BandLayout> VatBookLayout(Ctx ctx, LayoutRows<vouchers::VatBookR
     return std::make_unique<VatBook>(std::move(ctx), std::move(rows), side, std::move(columns));
 }
 
+} // namespace kesh::print
+
+namespace kesh::print {
+std::unique_ptr<BandLayout> ListingLayout(Ctx ctx, LayoutRows<querygen::ListingRow> rows) {
+    return std::make_unique<Listing>(std::move(ctx), std::move(rows));
+}
 } // namespace kesh::print

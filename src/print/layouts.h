@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "print/bandengine.h"
+#include "querygen/listing.h"
 #include "reports/reportrows.h"
 #include "vouchers/vatbooks.h"
 
@@ -47,6 +48,10 @@ std::unique_ptr<BandLayout> AdjustmentLayout(Ctx ctx, LayoutRows<reports::Adjust
 std::unique_ptr<BandLayout> VatBookLayout(Ctx ctx, LayoutRows<vouchers::VatBookRow> rows,
                                           vouchers::VoucherSide side,
                                           std::vector<vouchers::VatColumn> columns);
+
+// The purchase, sales and party listings: the columns of the first row, page subtotals and
+// grand totals of the totalized columns.
+std::unique_ptr<BandLayout> ListingLayout(Ctx ctx, LayoutRows<querygen::ListingRow> rows);
 
 // "Periodo : mm/yyyy - mm/yyyy"
 std::string PeriodLabel(Date from, Date to);

@@ -27,6 +27,11 @@ std::unique_ptr<BandLayout> VatLayout(std::string_view key, Ctx ctx, ReportStrea
                          vouchers::VatBookColumns(chosen, rates));
 }
 
+std::unique_ptr<BandLayout> ListingOf(std::string_view key, Ctx ctx, ReportStream rows,
+                                      const AppContext&) {
+    return ListingLayout(std::move(ctx), Take<querygen::ListingRow>(key, rows));
+}
+
 constexpr ReportLayout kReportLayouts[] = {
     {"PlandeCuentas",
      [](std::string_view key, Ctx ctx, ReportStream rows, const AppContext&) {
@@ -76,6 +81,12 @@ constexpr ReportLayout kReportLayouts[] = {
          return VatLayout(key, std::move(ctx), std::move(rows), app, vouchers::VoucherSide::Sales,
                           app.settings.Vimp);
      }},
+}
+
+    {"Compras", ListingOf},
+    {"Ventas", ListingOf},
+    {"Proveedores", ListingOf},
+    {"Clientes", ListingOf},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "querygen/listing.h"
 #include "reports/reportcatalog.h"
 
 using namespace kesh;
@@ -37,6 +38,14 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
          "Informe: Libro IVA Compras", false},
         {"IvaVentas", "Informe: Libro IVA Ventas", "Libro IVA Ventas", "IvaVentas",
          "Informe: Libro IVA Ventas", false},
+        {"Compras", "Informe Compras", "LISTADO DE COMPRAS", "Compras",
+         "Informe: LISTADO DE COMPRAS", false},
+        {"Ventas", "Informe Ventas", "LISTADO DE VENTAS", "Ventas", "Informe: LISTADO DE VENTAS",
+         false},
+        {"Proveedores", "Informe Proveedores", "LISTADO DE PROVEEDORES", "Proveedores",
+         "Informe: LISTADO DE PROVEEDORES", false},
+        {"Clientes", "Informe Clientes", "LISTADO DE CLIENTES", "Clientes",
+         "Informe: LISTADO DE CLIENTES", false},
     };
     ASSERT_EQ(AllReports().size(), std::size(cases));
     std::set<std::string_view> keys;
@@ -49,7 +58,8 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
         EXPECT_EQ(d.fileName, c.file) << c.key;
         EXPECT_EQ(d.sheetTitle, c.sheet) << c.key;
         EXPECT_EQ(d.foldsMonthlySums, c.folds) << c.key;
-        EXPECT_TRUE(d.configurable) << c.key;
+        // The listings take their columns from the report definition: nothing to configure.
+        EXPECT_EQ(d.configurable, querygen::ListingOfKey(c.key) == nullptr) << c.key;
         EXPECT_EQ(d.spreadsheet, std::string(c.key) != "AJUSTE") << c.key;
         EXPECT_TRUE(d.source.gather && d.source.stream) << c.key;
         EXPECT_EQ(bool(d.startTexts),
@@ -59,7 +69,8 @@ TEST(ReportCatalog, EveryReportHasOneCompleteDescriptor) {
     }
     EXPECT_EQ(keys.size(), AllReports().size()) << "keys are unique";
     EXPECT_EQ(ReportKeyList(), "PlandeCuentas Balance Diario ASRESUMEN Mayor SumasySaldos "
-                               "AJUSTE AnalisisDeCuenta IvaCompras IvaVentas");
+                               "AJUSTE AnalisisDeCuenta IvaCompras IvaVentas Compras Ventas "
+                               "Proveedores Clientes");
 }
 
 TEST(ReportCatalog, UnknownKeyIsRefusedByName) {

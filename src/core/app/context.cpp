@@ -144,7 +144,8 @@ void SeedAppDir(const std::string& appDir, const std::string& sourceDir) {
     const fs::path stampPath = target / kSeedStampName;
     std::map<std::string, std::string> installed = readStamp(stampPath);
     bool changed = false;
-    for (const char* name : {kEmptyTemplateName, kDemoTemplateName}) {
+    // Spanish.txt: the report generator's interface texts (querygen::kLanguageFileName).
+    for (const char* name : {kEmptyTemplateName, kDemoTemplateName, "Spanish.txt"}) {
         const std::string fresh = contentStamp(source / name);
         if (fresh.empty()) continue;
         const std::string current = contentStamp(target / name);

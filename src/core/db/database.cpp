@@ -1018,6 +1018,25 @@ bool Statement::next() {
 void Statement::close() { d_->closeCursor(); }
 bool Statement::hasRow() const { return d_->hasRow; }
 int Statement::columnCount() const { return int(d_->cols.size()); }
+bool Statement::isSelect() const { return d_->type == isc_info_sql_stmt_select; }
+Statement::ColumnType Statement::columnType(int index) const {
+    const Column& c = d_->col(index);
+    switch (c.type) {
+    case SQL_TEXT:
+    case SQL_VARYING: return ColumnType::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: return c.scale < 0 ? ColumnType::Decimal : ColumnType::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return ColumnType::Float;
+    case SQL_TYPE_DATE: return ColumnType::Date;
+    case SQL_TYPE_TIME: return ColumnType::Time;
+    case SQL_TIMESTAMP: return ColumnType::Timestamp;
+    case SQL_BLOB: return c.subType == 1 ? ColumnType::Text : ColumnType::Other;
+    default: return ColumnType::Other;
+    }
+}
 std::string Statement::columnName(int index) const { return d_->col(index).name; }
 int Statement::columnIndex(std::string_view name) const { return d_->find(name); }
 

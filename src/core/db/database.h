@@ -107,7 +107,13 @@ public:
     void close();
     bool hasRow() const;
 
+    // Whether the prepared statement is a select (a cursor of rows), as the server sees it.
+    bool isSelect() const;
+
+    // What a result column holds, as the server describes it.
+    enum class ColumnType { Text, Integer, Decimal, Float, Date, Time, Timestamp, Other };
     int columnCount() const;
+    ColumnType columnType(int index) const;
     std::string columnName(int index) const;
     int columnIndex(std::string_view name) const;  // -1 when absent (case-insensitive)
 

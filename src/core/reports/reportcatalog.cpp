@@ -26,6 +26,20 @@ StartTexts AdjustmentStartTexts(const std::string&, const AppContext& c, ReportP
             AdjustmentSubtitle(c.currentEj, r.fromDate, r.toDate)};
 }
 
+// A listing of the report generator: its rows come through the composed statement of its
+// query, always on a read-only transaction of its own (the caller's is not used).
+ReportSource ListingSource(const char* qry) {
+    return {[qry](db::Transaction&, const AppContext& c, const ReportParams& p) -> ReportRows {
+                return querygen::FetchListing(ListingOptionsOf(qry, c, p));
+            },
+            [qry](const std::string& dsn, const AppContext& c, const ReportParams& p)
+                -> ReportStream {
+                querygen::ListingOptions o = ListingOptionsOf(qry, c, p);
+                o.dsn = dsn;
+                return querygen::StreamListing(o);
+            }};
+}
+
 std::vector<ReportDescriptor> MakeTable() {
     return {
         {.key = "PlandeCuentas",
@@ -97,6 +111,36 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "IvaVentas",
          .sheetTitle = "Informe: Libro IVA Ventas",
          .source = SourceOf(VatSalesOptionsOf, vouchers::FetchVatBook, vouchers::StreamVatBook)},
+        // The listings of the report generator: their columns come from the report
+        // definition chosen in "Definición de Informes", so there is nothing to configure.
+        {.key = "Compras",
+         .caption = "Informe Compras",
+         .title = "LISTADO DE COMPRAS",
+         .fileName = "Compras",
+         .sheetTitle = "Informe: LISTADO DE COMPRAS",
+         .configurable = false,
+         .source = ListingSource("QC")},
+        {.key = "Ventas",
+         .caption = "Informe Ventas",
+         .title = "LISTADO DE VENTAS",
+         .fileName = "Ventas",
+         .sheetTitle = "Informe: LISTADO DE VENTAS",
+         .configurable = false,
+         .source = ListingSource("QV")},
+        {.key = "Proveedores",
+         .caption = "Informe Proveedores",
+         .title = "LISTADO DE PROVEEDORES",
+         .fileName = "Proveedores",
+         .sheetTitle = "Informe: LISTADO DE PROVEEDORES",
+         .configurable = false,
+         .source = ListingSource("QP")},
+        {.key = "Clientes",
+         .caption = "Informe Clientes",
+         .title = "LISTADO DE CLIENTES",
+         .fileName = "Clientes",
+         .sheetTitle = "Informe: LISTADO DE CLIENTES",
+         .configurable = false,
+         .source = ListingSource("QCL")},
     };
 }
 

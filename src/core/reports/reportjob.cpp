@@ -71,6 +71,18 @@ AdjustmentOptions AdjustmentOptionsOf(const AppContext& c, const ReportParams&) 
     return {c.currentEj.id, c.reportRange.fromDate, c.reportRange.toDate};
 }
 
+querygen::ListingOptions ListingOptionsOf(const char* qry, const AppContext& c,
+                                          const ReportParams& p) {
+    querygen::ListingOptions o;
+    o.dsn = c.companyPath;
+    o.qry = qry;
+    o.yearId = c.currentEj.id;
+    o.definition = p.listingDefinition;
+    o.filterActive = p.listingFilter;
+    o.orderActive = p.listingOrder;
+    return o;
+}
+
 void PrepareReportData(const std::string& dsn, const std::string& key) {
     if (ReportOf(key).foldsMonthlySums) CompactMonthlyBalances(dsn);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/context.h"
+#include "querygen/listing.h"
 #include "reports/reportrows.h"
 #include "vouchers/vatbooks.h"
 
@@ -25,6 +26,11 @@ struct ReportParams {
     std::string analysisCode;
     bool analysisDaily = false;
     Date analysisMonth;
+    // The purchase, sales and party listings: the report definition chosen ("" the one last
+    // chosen, else the first) and whether its filter and its order apply.
+    std::string listingDefinition;
+    bool listingFilter = true;
+    bool listingOrder = true;
 };
 
 // The row types of the reports, once: ReportRows and ReportStream hold any of them. A report
@@ -35,7 +41,7 @@ struct RowTypes {
     using Streams = std::variant<Rows<Row>...>;
 };
 using ReportRowTypes = RowTypes<JournalRow, LedgerRow, TrialRow, AccountRow, AnalysisRow,
-                                vouchers::VatBookRow, AdjustmentRow>;
+                                vouchers::VatBookRow, AdjustmentRow, querygen::ListingRow>;
 
 using ReportRows = ReportRowTypes::All;
 // The rows of a report as its layout asks for them (see RowStream).
@@ -54,6 +60,9 @@ AnalysisOptions AnalysisOptionsOf(const AppContext& ctx, const ReportParams& p);
 vouchers::VatBookOptions VatPurchasesOptionsOf(const AppContext& ctx, const ReportParams& p);
 vouchers::VatBookOptions VatSalesOptionsOf(const AppContext& ctx, const ReportParams& p);
 AdjustmentOptions AdjustmentOptionsOf(const AppContext& ctx, const ReportParams& p);
+// The listing of query `qry` ("QC", "QV", "QP", "QCL") on the company ctx.companyPath.
+querygen::ListingOptions ListingOptionsOf(const char* qry, const AppContext& ctx,
+                                          const ReportParams& p);
 
 // The steps of running a report by its key, over the report's descriptor (see
 // reports/reportcatalog.h). Each throws std::invalid_argument for an unknown key; gathering

@@ -187,6 +187,8 @@ std::string Csv(const std::string& s) {
     return q + "\"";
 }
 
+std::string CsvText(const std::string& s) { return Csv(s); }
+
 std::string LevelMask(const std::array<bool, 6>& levels) {
     std::string m;
     for (int i = 1; i <= 5; ++i) m += levels[i] ? '1' : '0';

@@ -245,6 +245,8 @@ void WriteCsv(std::ostream& out, const std::vector<TrialRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<AccountRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<AnalysisRow>& rows);
 void WriteCsv(std::ostream& out, const std::vector<AdjustmentRow>& rows);
+// One CSV cell: quoted (quotes doubled) when it holds ";", a quote or a line break.
+std::string CsvText(const std::string& s);
 
 // ---- amount formats of the layouts ----------------------------------------------------------
 

@@ -51,6 +51,7 @@
 #include "gui/transfer/import2form.h"
 #include "gui/vouchers/dlgimportxtfrm.h"
 #include "gui/accounts/accountshooks.h"
+#include "gui/querygen/definformesfrm.h"
 #include "gui/reports/frmpapel.h"
 #include "gui/inflation/edindfrm.h"
 #include "gui/reports/reportscreens.h"
@@ -225,6 +226,12 @@ void TMenuFrm::buildMenus() {
     gen = inf->addMenu(QStringLiteral("&Generador de Informes"));
     actGenClientes = addEntry(gen, QStringLiteral("C&lientes..."), &TMenuFrm::GenClientesClick);
     actGenVentas = addEntry(gen, QStringLiteral("&Ventas..."), &TMenuFrm::GenVentasClick);
+    // The listings' entries of the report catalog are these: each opens its report
+    // definitions dialog, which then opens the report.
+    reportActions.emplace_back("Compras", actGenCompras);
+    reportActions.emplace_back("Ventas", actGenVentas);
+    reportActions.emplace_back("Proveedores", actGenProveedores);
+    reportActions.emplace_back("Clientes", actGenClientes);
     actDiscontinuidad = addEntry(inf, QStringLiteral("&Discontinuidad de Comprobantes..."), &TMenuFrm::DiscontinuidadClick);
 
     m = bar->addMenu(QStringLiteral("&Utilidades"));
@@ -940,8 +947,8 @@ void TMenuFrm::ComTiposClick() {
     if (CheckLevel(level::kTiposOperacion)) ShowTiposOperacion(this, ctx_.companyPath, 'C');
 }
 void TMenuFrm::LibroIvaComprasClick() { OpenReport(this, ctx_, "IvaCompras"); }
-void TMenuFrm::GenProveedoresClick() { enConstruccion(); }
-void TMenuFrm::GenComprasClick() { enConstruccion(); }
+void TMenuFrm::GenProveedoresClick() { OpenReportDefinitions(this, ctx_, "Proveedores"); }
+void TMenuFrm::GenComprasClick() { OpenReportDefinitions(this, ctx_, "Compras"); }
 void TMenuFrm::VenConceptosClick() {
     if (!CheckLevel(level::kConceptos)) return;
     ShowConceptos(this, ctx_, vouchers::VoucherSide::Sales);
@@ -959,8 +966,8 @@ void TMenuFrm::PosicionIvaClick() {
     TPosIvaFrm dlg(ctx_, this);
     dlg.exec();
 }
-void TMenuFrm::GenClientesClick() { enConstruccion(); }
-void TMenuFrm::GenVentasClick() { enConstruccion(); }
+void TMenuFrm::GenClientesClick() { OpenReportDefinitions(this, ctx_, "Clientes"); }
+void TMenuFrm::GenVentasClick() { OpenReportDefinitions(this, ctx_, "Ventas"); }
 void TMenuFrm::DiscontinuidadClick() {
     TFaltaForm w(ctx_, this);
     w.exec();

@@ -83,6 +83,12 @@ constexpr ReportScreen kReportScreens[] = {
     // The purchases and sales menus list their books among their other commands.
     {"IvaCompras", ReportMenu::None, "&Libro IVA Compras...", VatPurchasesOptions},
     {"IvaVentas", ReportMenu::None, "&Libro IVA Ventas...", VatSalesOptions},
+    // Opened from "Definición de Informes" (Generador de Informes), which chooses the
+    // report definition; the listing has no options of its own.
+    {"Compras", ReportMenu::None, "Compras...", nullptr},
+    {"Ventas", ReportMenu::None, "&Ventas...", nullptr},
+    {"Proveedores", ReportMenu::None, "P&roveedores...", nullptr},
+    {"Clientes", ReportMenu::None, "C&lientes...", nullptr},
 };
 
 } // namespace

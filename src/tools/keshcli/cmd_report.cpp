@@ -243,6 +243,72 @@ int RunReport(const std::vector<std::string>& argv) {
     return 0;
 }
 
+// keshcli listado: the purchase, sales, provider or customer listing of a report definition,
+// as the report definitions dialog prints it.
+int RunListing(const std::vector<std::string>& argv) {
+    const Args a = ParseArgs(argv, {"sin-filtro", "sin-orden"});
+    if (a.positional.size() != 2) throw UsageError("faltan la empresa y la consulta");
+    const std::string dsn = a.positional[0];
+    const querygen::ListingKind* kind = querygen::ListingOfQuery(a.positional[1]);
+    if (!kind) throw UsageError("consulta desconocida: " + a.positional[1] + " (QC, QV, QP, QCL)");
+    if (!a.has("pdf") && !a.has("csv")) throw UsageError("indique --pdf y/o --csv");
+    for (const char* option : {"csv", "pdf"})
+        if (a.has(option)) CheckOutputPath(a.get(option), dsn);
+#ifndef KESH_HAVE_PRINT
+    if (a.has("pdf")) throw UsageError("esta compilación no incluye la salida PDF (sin Qt)");
+#endif
+    AppContext ctx;
+    ctx.companyPath = dsn;
+    db::WithTransaction(dsn, [&](db::Transaction& tr) { LoadCompany(tr, ctx, a.get("ejercicio")); });
+    reports::ReportParams p;
+    p.listingDefinition = a.get("definicion");
+    p.listingFilter = !a.has("sin-filtro");
+    p.listingOrder = !a.has("sin-orden");
+    const std::string key = kind->key;
+    const reports::ReportDescriptor& report = reports::ReportOf(key);
+    std::optional<reports::ReportRows> rows;
+    if (a.has("csv")) {
+        rows = reports::ReportRows(querygen::FetchListing(reports::ListingOptionsOf(kind->qry, ctx, p)));
+        WriteOutput(a.get("csv"), [&](const std::string& path) {
+            std::ofstream out(path, std::ios::binary);
+            reports::WriteCsv(out, *rows);
+            out.close();
+            if (!out) throw std::runtime_error("No se pudo escribir " + a.get("csv"));
+        });
+    }
+#ifdef KESH_HAVE_PRINT
+    if (a.has("pdf")) {
+        reports::ReportSettings rs =
+            a.has("report-ini") ? reports::LoadReportSettingsFile(a.get("report-ini"), key)
+                                : reports::ReportSettings{};
+        const std::string title = a.get("titulo", std::string(report.title));
+        const std::string subtitle = a.get("subtitulo", rs.subtitulo);
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qargc = 1;
+        char name[] = "keshcli";
+        char* qargv[] = {name, nullptr};
+        QGuiApplication app(qargc, qargv);
+        reports::ReportStream stream = rows ? reports::StreamOf(std::move(*rows))
+                                            : reports::OpenReportStream(dsn, key, ctx, p);
+        auto doc = print::MakeReportDocument(key, std::move(stream), ctx, rs,
+                                             {title, subtitle, print::PrintedAtNow()});
+        WriteOutput(a.get("pdf"), [&](const std::string& path) {
+            doc->writePdf(QString::fromStdString(path), print::ReportDocument::Rows::Forget);
+        });
+    }
+#endif
+    return 0;
+}
+
+const bool listingRegistered = RegisterCommand(
+    {"listado",
+     "<empresa> QC|QV|QP|QCL [--definicion nombre] [--ejercicio id|descripción] [--sin-filtro] "
+     "[--sin-orden] [--report-ini archivo] [--titulo t] [--subtitulo s] [--pdf salida.pdf] "
+     "[--csv salida.csv]",
+     "Listado de compras (QC), ventas (QV), proveedores (QP) o clientes (QCL) de un informe "
+     "definido, a PDF o CSV",
+     RunListing});
+
 const bool registered = RegisterCommand(
     {"report",
      "<empresa> <informe> [--ejercicio id|descripción] [--desde dd/mm/aaaa] [--hasta dd/mm/aaaa] "

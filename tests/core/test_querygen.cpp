@@ -1,0 +1,431 @@
+// The report generator: condition and order codes into statements and sentences, the DefQuery
+// store, and the purchase, sales and party listings read from a demo company.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/fbtools.h"
+#include "db/database.h"
+#include "db/fiscalyears.h"
+#include "querygen/compose.h"
+#include "querygen/defstore.h"
+#include "querygen/listing.h"
+#include "support/testsupport.h"
+
+using namespace kesh;
+using namespace kesh::querygen;
+
+namespace {
+
+using test::D;
+
+// A query with one field of every type.
+QueryDefinition Fields() {
+    QueryDefinition d;
+    d.select = {"*"};
+    d.from = {"pcompras(1,1,1)"};
+    const char* rows[][3] = {{"FECH", "Fecha", "date"},   {"MES2", "Mes", "m/year"},
+                             {"NUMAS", "Asiento", "integer"}, {"PROVE", "Proveedor", "string"},
+                             {"IM12", "Total", "float"},   {"FECH", "Día", "day"},
+                             {"FECH", "Mes del año", "month"}};
+    for (int i = 0; i < 7; ++i)
+        d.fields.push_back({i, rows[i][0], rows[i][1], rows[i][2], "10", rows[i][0]});
+    return d;
+}
+
+// Parameters as text, to compare in a table.
+std::string ParamsText(const db::Params& ps) {
+    std::string out;
+    for (const db::Value& v : ps) {
+        if (!out.empty()) out += ",";
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>) out += "'" + x + "'";
+                else if constexpr (std::is_same_v<T, int64_t>) out += std::to_string(x);
+                else if constexpr (std::is_same_v<T, Amount>) out += "$" + x.toString();
+                else if constexpr (std::is_same_v<T, Date>) out += "#" + x.toDisplay();
+                else out += "?";
+            },
+            v.get());
+    }
+    return out;
+}
+
+std::string Day(int y, int m, int d) { return DayNumberText(D(y, m, d)); }
+
+} // namespace
+
+TEST(QueryCodes, ConditionsBecomeStatementsWithBoundValuesAndSentences) {
+    const QueryDefinition def = Fields();
+    const LanguageTexts t;
+    const std::string jan1 = Day(2005, 1, 1), jan31 = Day(2005, 1, 31);
+    struct Case {
+        std::string code, sql, params, words;
+    } cases[] = {
+        // text operators: upper-cased field, patterns on the value, value bound
+        {"0030abc", "upper(PROVE)  = upper(cast(? as varchar(1024))) ", "'ABC'",
+         "Where Proveedor is equal to 'abc'"},
+        {"2031abc", "and upper(PROVE)  <> upper(cast(? as varchar(1024))) ", "'ABC'",
+         "and Proveedor is not equal to 'abc'"},
+        {"2032abc", "and upper(PROVE)  like upper(cast(? as varchar(1024))) ", "'%ABC%'",
+         "and Proveedor contains 'abc'"},
+        {"3033abc", "or upper(PROVE)  like upper(cast(? as varchar(1024))) ", "'ABC%'",
+         "or Proveedor starts with 'abc'"},
+        {"4034abc", "and ( upper(PROVE)  like upper(cast(? as varchar(1024))) ", "'%ABC'",
+         "and ( Proveedor ends with 'abc'"},
+        {"5035abc", "or ( upper(PROVE)  not like upper(cast(? as varchar(1024))) ", "'%ABC%'",
+         "or ( Proveedor does not contains 'abc'"},
+        {"1036abc", "( upper(PROVE)  not like upper(cast(? as varchar(1024))) ", "'ABC%'",
+         "Where ( Proveedor does not starts with 'abc'"},
+        {"2037abc", "and upper(PROVE)  not like upper(cast(? as varchar(1024))) ", "'%ABC'",
+         "and Proveedor does not ends with 'abc'"},
+        // numbers
+        {"0020150", "NUMAS  = ? ", "150", "Where Asiento is equal to '150'"},
+        {"0021150", "NUMAS  <> ? ", "150", "Where Asiento is not equal to '150'"},
+        {"0022150", "NUMAS  > ? ", "150", "Where Asiento is greater than '150'"},
+        {"0023150", "NUMAS  < ? ", "150", "Where Asiento is less than '150'"},
+        {"0024150", "NUMAS  >= ? ", "150", "Where Asiento is greater than or equal to '150'"},
+        {"0025150", "NUMAS  <= ? ", "150", "Where Asiento is less than or equal to '150'"},
+        {"00261@9", "NUMAS  between ? and ? ", "1,9", "Where Asiento is between '1' and '9'"},
+        {"00271,2", "NUMAS  in (?, ?) ", "1,2", "Where Asiento is in list '1,2'"},
+        {"00281@9", "NUMAS  not between ? and ? ", "1,9",
+         "Where Asiento is not between '1' and '9'"},
+        {"00293,4,5", "NUMAS  not in (?, ?, ?) ", "3,4,5", "Where Asiento is not in list '3,4,5'"},
+        {"00441234,50", "IM12  >= ? ", "$1234.50", "Where Total is greater than or equal to '1234,50'"},
+        {"0052" + std::string("15"), "extract(DAY from FECH)  > ? ", "15",
+         "Where Día is greater than '15'"},
+        {"00603", "extract(MONTH from FECH)  = ? ", "3", "Where Mes del año is equal to '3'"},
+        // dates and months: day numbers in the code, dates in the statement
+        {"0006" + jan1 + "@" + jan31, "FECH  between ? and ? ", "#01/01/2005,#31/01/2005",
+         "Where Fecha is between '01/01/2005' and '31/01/2005'"},
+        {"0018" + jan1 + "@" + jan31, "MES2  not between ? and ? ", "#01/01/2005,#31/01/2005",
+         "Where Mes is not between '01/2005' and '01/2005'"},
+        {"2004" + jan1, "and FECH  >= ? ", "#01/01/2005", "and Fecha is greater than or equal to '01/01/2005'"},
+        // closing and incomplete codes
+        {"6", " )", "", " )"},
+        {"0026", "", "", ""},
+        {"00261", "", "", "Where Asiento is between '1' and ''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const SqlPart part = TranslateCondition(c.code, def);
+        EXPECT_EQ(part.sql, c.sql);
+        EXPECT_EQ(ParamsText(part.params), c.params);
+        if (!c.words.empty()) {
+            EXPECT_EQ(DescribeCondition(c.code, def, t), c.words);
+        }
+    }
+}
+
+TEST(QueryCodes, ValuesWithQuotesNeverReachTheStatementText) {
+    const QueryDefinition def = Fields();
+    for (const std::string v : {"O'Brien", "'; delete from pases; --", "x' or '1'='1"}) {
+        const SqlPart p = TranslateCondition("003" + std::string("0") + v, def);
+        EXPECT_EQ(p.sql.find(v), std::string::npos);
+        EXPECT_EQ(p.sql.find('\''), std::string::npos) << p.sql;
+        ASSERT_EQ(p.params.size(), 1u);
+    }
+}
+
+TEST(QueryCodes, OrderCodesAndTheStatementFollowTheSwitches) {
+    QueryDefinition def = Fields();
+    ReportDefinition rep;
+    rep.conditions = {"2032abc"};
+    rep.conditions[0][0] = '0';
+    rep.order = "000031";
+    const LanguageTexts t;
+    EXPECT_EQ(DescribeOrder(rep, def, t),
+              "ordered by Fecha with direction ascending\n"
+              "ordered by Proveedor with direction descending\n");
+    ComposeInput in{&def, &rep, true, true, ""};
+    ComposedQuery q = BuildStatement(in, t);
+    ASSERT_TRUE(q.ok());
+    EXPECT_EQ(q.sql,
+              "select\r\n\t*\r\nfrom\r\n\tpcompras(1,1,1)\r\nwhere\r\n"
+              "\tupper(PROVE)  like upper(cast(? as varchar(1024))) \r\n"
+              "order by \tFECH ascending, \tPROVE descending\r\n");
+    EXPECT_EQ(ParamsText(q.params), "'%ABC%'");
+
+    in.filterActive = false;
+    q = BuildStatement(in, t);
+    EXPECT_EQ(q.sql.find("where"), std::string::npos);
+    EXPECT_TRUE(q.params.empty());
+    in.orderActive = false;
+    q = BuildStatement(in, t);
+    EXPECT_EQ(q.sql, "select\r\n\t*\r\nfrom\r\n\tpcompras(1,1,1)");
+
+    // No base lines: the component's own statement; nothing usable: "Incorrect SQL code".
+    def.select.clear();
+    in.createdWith = "select * from pProv(1) ";
+    EXPECT_EQ(BuildStatement(in, t).sql, "select\r\n\t*\r\nfrom\r\n\tpProv(1)");
+    in.createdWith = "update pases set importe = 0";
+    EXPECT_EQ(BuildStatement(in, t).error, "Incorrect SQL code");
+}
+
+TEST(QueryCodes, GroupsLeftOpenAreClosedOnSave) {
+    const QueryDefinition def = Fields();
+    EXPECT_EQ(CloseGroups({"0020150", "4030a", "3030b"}, def),
+              (std::vector<std::string>{"0020150", "4030a", "3030b", "6"}));
+    EXPECT_EQ(CloseGroups({"1030a", "3030b", "6", "2020"}, def),
+              (std::vector<std::string>{"1030a", "3030b", "6"}));
+}
+
+TEST(QueryCodes, OnlyOneSelectMayRun) {
+    struct Case {
+        const char* sql;
+        bool ok;
+    } cases[] = {
+        {"select * from pcompras(1,1,1)", true},
+        {"  /* note */ SELECT a from t where b = 'x;y' ;", true},
+        {"delete from pases", false},
+        {"select * from t; delete from pases", false},
+        {"select * from t -- comment", false},
+        {"execute block returns (a int) as begin suspend; end", false},
+        {"update pases set importe = 0", false},
+        {"select * from t where a = 'unclosed", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckSingleSelect(c.sql).empty(), c.ok) << c.sql;
+}
+
+TEST(QueryCodes, SplittingFindsTheClausesByWholeWords) {
+    const Clauses c = SplitClauses(
+        "select a, b /* from x */ from t where selected = 1 group by a having count(*) > 1 "
+        "order by b desc rows 10");
+    EXPECT_EQ(c.select, "a, b");
+    EXPECT_EQ(c.from, "t");
+    EXPECT_EQ(c.where, "selected = 1");
+    EXPECT_EQ(c.group, "a");
+    EXPECT_EQ(c.having, "count(*) > 1");
+    EXPECT_EQ(c.order, "b desc");
+    EXPECT_EQ(c.rows, "10");
+}
+
+TEST(QueryMasks, NumbersAndDatesAsTheColumnMasksSay) {
+    const Amount a = *Amount::parse("3400000,5"), neg = *Amount::parse("-120"), zero;
+    EXPECT_EQ(FormatNumberMask(a, ",0.00;\"(\",0.00\")\"; "), "3.400.000,50");
+    EXPECT_EQ(FormatNumberMask(neg, ",0.00;\"(\",0.00\")\"; "), "(120,00)");
+    EXPECT_EQ(FormatNumberMask(zero, ",0.00;\"(\",0.00\")\"; "), " ");
+    EXPECT_EQ(FormatNumberMask(a, "0.00;\"(\"0.00\")\"; "), "3400000,50");
+    EXPECT_EQ(FormatNumberMask(a, "0"), "3400001");
+    EXPECT_EQ(FormatNumberMask(Amount::fromUnits(7), "000"), "007");
+    EXPECT_EQ(FormatNumberMask(neg, ",0.00 D;,0.00 C"), "120,00 C");
+    EXPECT_EQ(FormatListingTotal(a), "3400000,50");
+    EXPECT_EQ(FormatListingTotal(neg), "(120,00)");
+    EXPECT_EQ(FormatDateMask(D(2026, 9, 5), "dd/mm/yyyy"), "05/09/2026");
+    EXPECT_EQ(FormatDateMask(D(2026, 9, 5), "mmm/yy"), "SET/26");
+}
+
+TEST(QueryTitles, ConceptNumbersReadAsTheCompanysConceptNames) {
+    QueryDefinition d = Fields();
+    d.fields.push_back({7, "IM2", "02", "float", "10", "IM2"});
+    d.fields.push_back({8, "IM12", "12", "float", "10", "IM12"});
+    const std::string titles = "Total               Neto gravado        IVA 21%             ";
+    ApplyTitles(d, titles);
+    EXPECT_EQ(d.field(7)->userName, "IVA 21%");
+    EXPECT_EQ(d.field(7)->header, "IVA 21%");
+    EXPECT_EQ(d.field(8)->userName, "12"); // 12 and above stay as they are
+    EXPECT_EQ(TitleText("01", titles, true), "NETO GRAVADO");
+}
+
+// ---- the store and the listings on a demo company --------------------------------------------
+
+class Listings : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        path_ = new std::string(test::CopyTemplate("demo0.fdb", "querygen"));
+        year_ = db::LoadFiscalYears(*path_).front().id;
+    }
+    static void TearDownTestSuite() { delete path_; }
+    template <class F>
+    static auto With(F f) { return db::WithTransaction(*path_, f); }
+    // Work that is rolled back at the end.
+    template <class F>
+    static void Undone(F f) {
+        db::Connection conn = db::Connection::open(*path_);
+        db::Transaction tr = conn.begin();
+        f(tr);
+    }
+    static ListingOptions Options(const char* qry, const std::string& def = {}) {
+        ListingOptions o;
+        o.dsn = *path_;
+        o.qry = qry;
+        o.yearId = year_;
+        o.definition = def;
+        return o;
+    }
+    static std::string* path_;
+    static int year_;
+};
+std::string* Listings::path_ = nullptr;
+int Listings::year_ = 0;
+
+TEST_F(Listings, StoreKeepsOneRowPerKeyAndNamesAsTyped) {
+    Undone([](db::Transaction& tr) {
+        WriteValue(tr, "F", "QC", "O'Brien", "OrderByClause", "001");
+        WriteValue(tr, "F", "QC", "O'Brien", "OrderByClause", "011");
+        EXPECT_EQ(ReadValue(tr, "F", "QC", "O'Brien", "OrderByClause"), "011");
+        EXPECT_EQ(tr.queryInt("select count(*) from DefQuery where section = ?", {"O'Brien"}), 1);
+        EXPECT_EQ(ReadValue(tr, "F", "QC", "nobody", "OrderByClause"), "");
+        EXPECT_THROW(WriteValue(tr, "F", "QC", "x", "WhereClause", std::string(256, 'a')),
+                     DefQueryError);
+    });
+}
+
+TEST_F(Listings, ReportDefinitionRoundTripAndRename) {
+    Undone([](db::Transaction& tr) {
+        ReportDefinition d;
+        d.name = "Proveedor y meses";
+        d.columns = {{"00", "FECH", "FECHA", "10", false, "dd/mm/yyyy", "0"},
+                     {"21", "IM12", "TOTAL", "12", true, ",0.00", "1"}};
+        d.conditions = {"0040O'Brien", "2016" + Day(2026, 1, 1) + "@" + Day(2026, 3, 1)};
+        d.order = "001";
+        SaveDefinition(tr, "QC", d);
+        ReportDefinition back = ReadDefinition(tr, "QC", "Proveedor y meses");
+        EXPECT_EQ(back.conditions, d.conditions);
+        EXPECT_EQ(back.order, "001");
+        ASSERT_EQ(back.columns.size(), 2u);
+        EXPECT_EQ(FormatColumnEntry(back.columns[1]), "21|IM12|TOTAL|12|1|,0.00|1");
+
+        ReportDefinition renamed = back;
+        renamed.name = "Otro";
+        renamed.columns.pop_back();
+        SaveDefinition(tr, "QC", renamed, "Proveedor y meses");
+        EXPECT_EQ(tr.queryInt("select count(*) from DefQuery where section = ?",
+                              {"Proveedor y meses"}),
+                  0);
+        EXPECT_EQ(ReadDefinition(tr, "QC", "Otro").columns.size(), 1u);
+        const auto names = ListDefinitions(tr, "QC");
+        EXPECT_NE(std::find(names.begin(), names.end(), "Otro"), names.end());
+    });
+}
+
+TEST_F(Listings, PurchaseTotalsEqualTheStoredVoucherLines) {
+    const std::vector<ListingRow> rows = FetchListing(Options("QC", "General"));
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_EQ(rows[0].kind, ListingRow::Columns);
+    EXPECT_EQ(rows[0].text[0], "FECHA");
+    EXPECT_EQ(rows[0].text[4], "NETO GRAVADO"); // concept 1 by the company's name
+    // Column 7 is IM12, the total of each voucher.
+    Amount total, net;
+    for (size_t i = 1; i < rows.size(); ++i) total += rows[i].add[7], net += rows[i].add[4];
+    With([&](db::Transaction& tr) {
+        const int64_t vouchers = tr.queryInt(
+            "select count(*) from asientos where idej = ? and clase in (1, 3, 4)", {year_});
+        EXPECT_EQ(int64_t(rows.size() - 1), vouchers);
+        EXPECT_EQ(total, tr.queryAmount("select sum(p.importe) from pases p join asientos a on "
+                                        "a.id = p.idasi where a.idej = ? and a.clase in (1, 3, 4) "
+                                        "and p.nconcep = 12",
+                                        {year_}));
+        EXPECT_EQ(net, tr.queryAmount("select sum(p.importe) from pases p join asientos a on "
+                                      "a.id = p.idasi where a.idej = ? and a.clase in (1, 3, 4) "
+                                      "and p.nconcep = 1",
+                                      {year_}));
+    });
+    const std::vector<ListingRow> sales = FetchListing(Options("QV"));
+    With([&](db::Transaction& tr) {
+        EXPECT_EQ(int64_t(sales.size() - 1),
+                  tr.queryInt("select count(*) from asientos where idej = ? and clase in (2, 5, 6)",
+                              {year_}));
+    });
+    const std::vector<ListingRow> providers = FetchListing(Options("QP"));
+    With([&](db::Transaction& tr) {
+        EXPECT_EQ(int64_t(providers.size() - 1),
+                  tr.queryInt("select count(*) from cuentas where clase = 1"));
+    });
+    std::ostringstream csv;
+    WriteCsv(csv, providers);
+    EXPECT_EQ(csv.str().substr(0, csv.str().find('\n')), "CUENTA;NOMBRE;IVA;CUIT / DOC.;LOCALIDAD;TEL.");
+}
+
+TEST_F(Listings, QuotesAndInjectionInFilterValuesFilterLikeAnyText) {
+    // A provider named O'Brien, with its vouchers found by name.
+    std::string code;
+    With([&](db::Transaction& tr) {
+        code = tr.queryText("select first 1 x.codprov from auxasi x join asientos a on "
+                            "a.idaux = x.id where a.clase = 1 order by a.id");
+        tr.execute("update cuentas set cuenta = ? where cod = ?", {"O'Brien S.A.", code});
+    });
+    const int64_t lines = With([](db::Transaction& tr) { return tr.queryInt("select count(*) from pases"); });
+    struct Case {
+        std::string value;
+        bool found;
+    } cases[] = {{"o'brien", true}, {"'; delete from pases; --", false},
+                 {"x' or '1'='1", false}};
+    for (const Case& c : cases) {
+        With([&](db::Transaction& tr) {
+            ReportDefinition d = ReadDefinition(tr, "QC", "General");
+            d.name = "Inyección";
+            d.conditions = {"0042" + c.value};
+            SaveDefinition(tr, "QC", d);
+        });
+        const std::vector<ListingRow> rows = FetchListing(Options("QC", "Inyección"));
+        SCOPED_TRACE(c.value);
+        if (c.found) {
+            ASSERT_GE(rows.size(), 2u);
+            for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].text[2], "O'Brien S.A.");
+        } else {
+            EXPECT_EQ(rows.size(), 1u);
+        }
+    }
+    EXPECT_EQ(With([](db::Transaction& tr) { return tr.queryInt("select count(*) from pases"); }),
+              lines);
+}
+
+TEST_F(Listings, EditedBaseSqlRunsOnlyAsOneReadOnlySelect) {
+    db::Connection::open(*path_).executeImmediate(
+        "create or alter procedure ptest_writes returns (n integer) as "
+        "begin delete from pases; n = 1; suspend; end");
+    const int64_t lines = With([](db::Transaction& tr) { return tr.queryInt("select count(*) from pases"); });
+    struct Case {
+        std::vector<std::string> select, from;
+    } cases[] = {
+        {{"*"}, {"pases; delete from pases"}},
+        {{"* from pases; delete"}, {"pases"}},
+        {{"*"}, {"pases -- x"}},
+        // A selectable procedure that writes: stopped by the read-only transaction.
+        {{"*"}, {"ptest_writes"}},
+    };
+    for (const Case& c : cases) {
+        With([&](db::Transaction& tr) {
+            ReplaceSection(tr, "QP", "Select", c.select);
+            ReplaceSection(tr, "QP", "From", c.from);
+        });
+        SCOPED_TRACE(c.from[0]);
+        EXPECT_ANY_THROW(FetchListing(Options("QP")));
+    }
+    EXPECT_EQ(With([](db::Transaction& tr) { return tr.queryInt("select count(*) from pases"); }),
+              lines);
+    With([](db::Transaction& tr) {
+        ReplaceSection(tr, "QP", "Select", {"*"});
+        ReplaceSection(tr, "QP", "From", {"pprov(1)"});
+    });
+    EXPECT_NO_THROW(FetchListing(Options("QP")));
+}
+
+TEST_F(Listings, KeshcliListadoWritesTheChosenDefinition) {
+    const std::filesystem::path dir = std::filesystem::path(*path_).parent_path();
+    const std::string csv = (dir / "compras.csv").string(), pdf = (dir / "compras.pdf").string();
+    const std::string cli = (test::AppDir() / "keshcli").string();
+    db::ReleasePooled(*path_); // the company is the other program's while it runs
+    kesh::ToolRun run = kesh::RunTool({cli, "listado", *path_, "QC", "--definicion", "General",
+                                       "--csv", csv, "--pdf", pdf});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::ifstream in(csv, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.rfind("FECHA;COMPROBANTE;PROVEEDOR;CUIT;NETO GRAVADO;", 0), 0u) << text;
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    // An unknown definition or query is refused with a message and writes nothing.
+    run = kesh::RunTool({cli, "listado", *path_, "QC", "--definicion", "Nada", "--csv",
+                         (dir / "nada.csv").string()});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("No existe el informe \"Nada\" de Compras."), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "nada.csv"));
+    run = kesh::RunTool({cli, "listado", *path_, "QX", "--csv", csv});
+    EXPECT_EQ(run.exitCode, 2);
+}
