@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/serverlogin.h"
 
 #include <firebird/Interface.h>
 
@@ -371,11 +372,12 @@ IAttachment* attachOrCreate(const std::string& dsn, const std::string& user, con
         IXpbBuilder* dpb = util->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         struct D { IXpbBuilder* b; ~D() { b->dispose(); } } guard{dpb};
         dpb->insertString(st, isc_dpb_user_name, user.c_str());
-        dpb->insertString(st, isc_dpb_password, pass.c_str());
+        if (!pass.empty()) dpb->insertString(st, isc_dpb_password, pass.c_str());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
-        // A plain path must open the file in-process, never slip onto a local server.
-        if (!Connection::isRemoteName(dsn))
-            dpb->insertString(st, isc_dpb_config, "Providers = Engine12");
+        // A plain path must open the file in-process, never slip onto a local server. On the
+        // network, names and amounts travel encrypted or not at all.
+        dpb->insertString(st, isc_dpb_config,
+                          Connection::isRemoteName(dsn) ? kServerWire : "Providers = Engine12");
         if (create) {
             dpb->insertInt(st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(st, isc_dpb_page_size, 16384);
@@ -440,7 +442,25 @@ std::shared_ptr<Connection::State> newState(const std::string& dsn, const std::s
 
 } // namespace
 
-Connection Connection::open(const std::string& dsn) { return open(dsn, kUser, kPassword); }
+namespace {
+// The configured login for a server company; the Spanish refusal when there is none.
+ServerLogin serverLogin(const std::string& dsn) {
+    std::optional<ServerLogin> login;
+    try {
+        login = ServerLoginFor(dsn);
+    } catch (const std::exception& e) {
+        throw DbError(e.what(), isc_login);
+    }
+    if (!login) throw DbError(NoServerLoginMessage(dsn), isc_login);
+    return *login;
+}
+} // namespace
+
+Connection Connection::open(const std::string& dsn) {
+    if (!isRemoteName(dsn)) return open(dsn, kUser, std::string());
+    const ServerLogin login = serverLogin(dsn);
+    return open(dsn, login.user, login.password);
+}
 
 Connection Connection::open(const std::string& dsn, const std::string& user,
                             const std::string& password) {
@@ -450,8 +470,9 @@ Connection Connection::open(const std::string& dsn, const std::string& user,
 }
 
 Connection Connection::create(const std::string& path) {
-    auto st = newState(path, kUser, kPassword, false);
-    st->att = attach(path, kUser, kPassword, true);
+    const ServerLogin login = isRemoteName(path) ? serverLogin(path) : ServerLogin{kUser, {}};
+    auto st = newState(path, login.user, login.password, false);
+    st->att = attach(path, login.user, login.password, true);
     return Connection(std::move(st));
 }
 

@@ -170,13 +170,15 @@ private:
 // scope its attachment goes back for the next one, unless it broke; close() detaches it.
 class Connection {
 public:
-    // The fixed parameters every company connection uses.
+    // The user of local opens. The embedded engine asks no password: the file's protection
+    // is its permissions (owner only).
     static constexpr const char* kUser = "SYSDBA";
-    static constexpr const char* kPassword = "plumtrove";
 
     // A local path opens the file with the embedded engine, which holds it for this process
     // alone: when another engine holds it the error isHeldElsewhere(). "host:path",
-    // "host/port:path" and "inet://..." reach a server.
+    // "host/port:path" and "inet://..." reach a server, with the login configured for it
+    // (db/serverlogin.h; none configured is a DbError saying where to put it) and an
+    // encrypted wire: a server that cannot encrypt is refused.
     static Connection open(const std::string& dsn);
     static Connection open(const std::string& dsn, const std::string& user,
                            const std::string& password);

@@ -11,6 +11,7 @@
 
 #include "app/sqlhelpers.h"
 #include "db/database.h"
+#include "db/serverlogin.h"
 
 using namespace Firebird;
 
@@ -38,12 +39,18 @@ public:
             provider_ = master_->getDispatcher();
             IXpbBuilder* spb = master_->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
             struct D { IXpbBuilder* b; ~D() { b->dispose(); } } guard{spb};
-            spb->insertString(st, isc_spb_user_name, Connection::kUser);
-            spb->insertString(st, isc_spb_password, Connection::kPassword);
             // A local company is served by this process's own engine, never by a local server
-            // that would then open the file a second time.
-            if (!Connection::isRemoteName(target.service))
+            // that would then open the file a second time; a server gets the configured login.
+            if (Connection::isRemoteName(target.service)) {
+                const std::optional<ServerLogin> login = ServerLoginFor(target.service);
+                if (!login) throw DbError(NoServerLoginMessage(target.service), isc_login);
+                spb->insertString(st, isc_spb_user_name, login->user.c_str());
+                spb->insertString(st, isc_spb_password, login->password.c_str());
+                spb->insertString(st, isc_spb_config, kServerWire);
+            } else {
+                spb->insertString(st, isc_spb_user_name, Connection::kUser);
                 spb->insertString(st, isc_spb_config, "Providers = Engine12");
+            }
             svc_ = provider_->attachServiceManager(st, target.service.c_str(), spb->getBufferLength(st),
                                                    spb->getBuffer(st));
         });
