@@ -25,7 +25,13 @@ DbError toError(IMaster* master, IStatus* s) {
     const int64_t gds = (errs && errs[0] == isc_arg_gds) ? int64_t(errs[1]) : 0;
     char state[6] = {0};
     fb_sqlstate(state, errs);
-    return DbError(buf, gds, state);
+    std::vector<int64_t> codes;
+    for (const intptr_t* v = errs; v && *v != isc_arg_end;) {
+        if (v[0] == isc_arg_gds) codes.push_back(int64_t(v[1]));
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    const std::string spanish = EngineErrorInSpanish(codes, buf);
+    return DbError(buf, gds, state, spanish.empty() ? std::string() : spanish + "\nDetalle: " + buf);
 }
 
 // One attachment to a service manager, detached when it goes out of scope.
