@@ -93,3 +93,25 @@ TEST(ServerLogins, ServerPartOfCompanyNames) {
     };
     for (const Case& c : cases) EXPECT_EQ(db::ServerNameOf(c.dsn), c.server) << c.dsn;
 }
+
+// Refusals a local test cannot provoke (a server that will not encrypt, one out of reach):
+// by the codes the client library gives for them.
+TEST(EngineErrors, ServerRefusalsBySpanishCode) {
+    struct Case {
+        std::vector<int64_t> codes;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {{335545064}, "El servidor no acepta cifrar la conexión"},    // wirecrypt incompatible
+        {{335545065}, "El servidor no acepta cifrar la conexión"},    // missing wirecrypt
+        {{335544721}, "No se puede comunicar con el servidor"},       // network error
+        {{335544472}, "El servidor rechazó el usuario o la contraseña"},  // login
+        {{335544569, 335544580}, ""},  // an unknown table that is not a company's: no sentence
+    };
+    for (const Case& c : cases) {
+        const std::string s = db::EngineErrorInSpanish(c.codes, "Table unknown\n-CLIENTES");
+        EXPECT_EQ(s.rfind(c.starts, 0), 0u) << s;
+        if (!*c.starts) EXPECT_EQ(s, "");
+    }
+    EXPECT_NE(db::EngineErrorInSpanish({335545064}, "").find("WireCrypt"), std::string::npos);
+}
