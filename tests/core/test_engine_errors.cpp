@@ -111,7 +111,9 @@ TEST(EngineErrors, ServerRefusalsBySpanishCode) {
     for (const Case& c : cases) {
         const std::string s = db::EngineErrorInSpanish(c.codes, "Table unknown\n-CLIENTES");
         EXPECT_EQ(s.rfind(c.starts, 0), 0u) << s;
-        if (!*c.starts) EXPECT_EQ(s, "");
+        if (!*c.starts) {
+            EXPECT_EQ(s, "");
+        }
     }
     EXPECT_NE(db::EngineErrorInSpanish({335545064}, "").find("WireCrypt"), std::string::npos);
 }
