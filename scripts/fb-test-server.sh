@@ -7,9 +7,13 @@
 # alone (root, lock folder, security database); the test programs run their embedded engine
 # from a root of their own and reach the server's files as localhost/PORT:/path.
 # It never touches /etc or /var/lib, and is stopped by its PID only.
+#
+# Set up as an office server should be: SYSDBA has a random password known only to this
+# folder, the programs log in as the office user OFICINA (mapped to the administrator role
+# of the databases it opens), whose login goes into DIR/servidores.ini (owner-only) named by
+# KESH_SERVERS_INI, and the server refuses connections that are not encrypted.
 set -euo pipefail
 cmd=${1:?start|stop}; dir=${2:?folder}
-pass=plumtrove
 server=/usr/sbin/firebird
 
 stop() {
@@ -42,19 +46,27 @@ RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $port
 SecurityDatabase = $dir/security3.fdb
 UdfAccess = None
+WireCrypt = Required
 CONF
 # Only this script and the server see the server's root.
 export FIREBIRD="$dir" FIREBIRD_LOCK="$dir/lock"
-if [ ! -f "$dir/security3.fdb" ]; then
-  printf "create database '%s';\ncreate user SYSDBA password '%s' using plugin Srp;\ncommit;\n" \
-    "$dir/security3.fdb" "$pass" | isql-fb -q -user SYSDBA >"$dir/security.out" 2>&1 \
+newpass() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
+if [ ! -f "$dir/security3.fdb" ] || [ ! -f "$dir/admin.pass" ] || [ ! -f "$dir/servidores.ini" ]; then
+  rm -f "$dir/security3.fdb"
+  (umask 077; newpass >"$dir/admin.pass"; newpass >"$dir/oficina.pass")
+  printf "create database '%s';\ncreate user SYSDBA password '%s' using plugin Srp;\ncreate user OFICINA password '%s' using plugin Srp;\ncreate global mapping oficina_admin using plugin Srp from user OFICINA to role RDB\$ADMIN;\ncommit;\n" \
+    "$dir/security3.fdb" "$(cat "$dir/admin.pass")" "$(cat "$dir/oficina.pass")" \
+    | isql-fb -q -user SYSDBA >"$dir/security.out" 2>&1 \
     || { cat "$dir/security.out" >&2; exit 1; }
+  (umask 077; printf '[Servidor]\nUsuario=OFICINA\nClave=%s\n' "$(cat "$dir/oficina.pass")" >"$dir/servidores.ini")
+  rm -f "$dir/oficina.pass"
 fi
+pass=$(cat "$dir/admin.pass")
 nohup "$server" >"$dir/server.out" 2>&1 &
 echo $! >"$dir/server.pid"
 for _ in $(seq 1 100); do
   if fbsvcmgr "localhost/$port:service_mgr" -user SYSDBA -password "$pass" -info_server_version >/dev/null 2>&1; then
-    echo "export KESH_TEST_SERVER='localhost/$port'"
+    echo "export KESH_TEST_SERVER='localhost/$port' KESH_SERVERS_INI='$dir/servidores.ini'"
     exit 0
   fi
   kill -0 "$(cat "$dir/server.pid")" 2>/dev/null || { cat "$dir/server.out" >&2; exit 1; }

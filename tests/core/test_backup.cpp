@@ -4,7 +4,13 @@
 
 #include <zip.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -13,6 +19,7 @@
 #include "app/fbtools.h"
 #include "db/database.h"
 #include "db/services.h"
+#include "support/childprocess.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
@@ -312,4 +319,145 @@ TEST(Backup, CopyLeavesTheFrozenStateAsTheEnginesToolDoes) {
     std::ofstream(dir / "texto.vrn") << std::string(4096, 'x');
     EXPECT_THROW(ClearBackupState((dir / "texto.vrn").string()), BackupError);
     EXPECT_EQ(readFile(dir / "texto.vrn"), std::string(4096, 'x'));
+}
+
+// A lock in the shared temporary folder could be held by any local user to block every
+// backup: it lives in the user's own runtime folder, or beside the company, owner-only.
+TEST(Backup, LockFileIsTheUsersOwnNotInTheSharedTemporaryFolder) {
+    const std::string company = test::CopyTemplate("kesh0.fdb", "lockplace");
+    const fs::path run = test::ScratchDir("lockplace-run");
+    fs::permissions(run, fs::perms::owner_all);
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    const std::string lock = BackupLockPath(company);
+    EXPECT_EQ(fs::path(lock).parent_path(), run);
+    CreateBackup(company, test::ScratchDir("lockplace-out").string(), Date::fromYmd(2026, 5, 5));
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_EQ(fs::status(lock).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // Where older versions put it, open to every user.
+    const fs::path shared = fs::temp_directory_path() /
+                            ("kesh2-respaldo-" +
+                             std::to_string(std::hash<std::string>{}(fs::weakly_canonical(company).string())) +
+                             ".lock");
+    EXPECT_FALSE(fs::exists(shared)) << shared;
+
+    // A runtime folder others can enter does not count: the lock goes beside the company.
+    fs::permissions(run, fs::perms::owner_all | fs::perms::others_exec);
+    EXPECT_EQ(fs::path(BackupLockPath(company)).parent_path(), fs::path(company).parent_path());
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(fs::path(BackupLockPath(company)).parent_path(), fs::path(company).parent_path());
+    if (before) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+}
+
+namespace {
+// A process id that no process has now.
+pid_t deadPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+} // namespace
+
+// A backup or restore killed half way leaves its hidden temporary file; the next run in the
+// same folder removes it, but not one a running process is writing.
+TEST(Restore, TemporaryFilesOfKilledRunsAreRemovedByTheNext) {
+    const std::string company = test::CopyTemplate("kesh0.fdb", "stale");
+    const fs::path out = test::ScratchDir("stale-out");
+    const std::string dead = std::to_string(deadPid());
+    const std::string alive = std::to_string(::getpid());
+    const fs::path deadCopy = out / (".stale05-05-2026.zip.vrn-" + dead + "-1");
+    const fs::path deadZip = out / "stale05-05-2026.zip.Ab12Cd";
+    std::ofstream(deadCopy) << "copia a medias";
+    std::ofstream(deadZip) << "zip a medias";
+    fs::last_write_time(deadZip, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const std::string archive = CreateBackup(company, out.string(), Date::fromYmd(2026, 5, 5));
+    EXPECT_FALSE(fs::exists(deadCopy));
+    EXPECT_FALSE(fs::exists(deadZip));
+
+    const fs::path target = test::ScratchDir("stale-target");
+    const fs::path deadRestore = target / (".stale.vrn.restore-" + dead + "-3");
+    const fs::path liveRestore = target / (".otra.vrn.restore-" + alive + "-9");
+    std::ofstream(deadRestore) << "restauración a medias";
+    std::ofstream(liveRestore) << "en curso";
+    RestoreBackup(archive, target.string(), false);
+    EXPECT_FALSE(fs::exists(deadRestore));
+    EXPECT_TRUE(fs::exists(liveRestore));
+    EXPECT_TRUE(fs::exists(target / "stale.vrn"));
+}
+
+// Checked before anything is written: each of these leaves the folder empty.
+TEST(Restore, HostileArchivesAreRefusedBeforeWritingAnything) {
+    const std::string company = test::CopyTemplate("kesh0.fdb", "hostile");
+    const std::string bytes = readFile(company);
+    const fs::path dir = test::ScratchDir("hostile-zip");
+    writeZip(dir / "dos.zip", {{"a/empresa.vrn", bytes}, {"b/empresa.vrn", bytes}});
+    // A Firebird database of another program: no kesh_schema.
+    const std::string other = (test::ScratchDir("hostile-other") / "otra.vrn").string();
+    {
+        db::Connection c = db::Connection::create(other);
+        c.executeImmediate("create table clientes (id integer)");
+        c.close();
+    }
+    writeZip(dir / "ajena.zip", {{"otra.vrn", readFile(other)}});
+    // A good company first and a bad one second: not even the first is restored.
+    writeZip(dir / "mitad.zip", {{"buena.vrn", bytes}, {"mala.vrn", "no soy una base de datos"}});
+    writeZip(dir / "grande.zip", {{"grande.vrn", bytes}});
+    struct Case {
+        const char* archive;
+        unsigned long long ceiling;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"dos.zip", kMaxRestoredSize, "dos empresas con el mismo nombre"},
+        {"ajena.zip", kMaxRestoredSize, "no una empresa de este programa"},
+        {"mitad.zip", kMaxRestoredSize, "no es una base de datos de empresa válida"},
+        {"grande.zip", bytes.size() - 1, "más de lo que puede medir una empresa"},
+    };
+    const fs::path target = test::ScratchDir("hostile-target");
+    for (const Case& c : cases) {
+        try {
+            RestoreBackup((dir / c.archive).string(), target.string(), false, c.ceiling);
+            ADD_FAILURE() << c.archive << ": no error";
+        } catch (const BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.archive << ": " << e.what();
+        }
+        EXPECT_TRUE(fs::is_empty(target)) << c.archive;
+    }
+}
+
+// keshcli ended by a termination request in the middle of a restore leaves no hidden
+// full-size file behind.
+TEST(Restore, TerminationHalfWayLeavesNoTemporaryFile) {
+    const fs::path dir = test::ScratchDir("term-zip");
+    const fs::path big = dir / "grande.vrn";
+    {
+        std::ofstream f(big, std::ios::binary);
+        f.seekp((std::streamoff(1) << 30) + 12345);  // 1 GiB of zeros, sparse on disk
+        f.put('x');
+    }
+    int err = 0;
+    zip_t* z = zip_open((dir / "grande.zip").c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    const zip_int64_t idx = zip_file_add(z, "grande.vrn", zip_source_file(z, big.c_str(), 0, -1), 0);
+    ASSERT_GE(idx, 0);
+    zip_set_file_compression(z, zip_uint64_t(idx), ZIP_CM_DEFLATE, 1);
+    ASSERT_EQ(zip_close(z), 0);
+    fs::remove(big);
+
+    const fs::path target = test::ScratchDir("term-target");
+    test::ChildProcess cli({(test::AppDir() / "keshcli").string(), "restaurar",
+                            (dir / "grande.zip").string(), target.string()});
+    bool seen = false;
+    for (int i = 0; i < 60000 && !seen; ++i) {
+        std::error_code ec;
+        seen = !fs::is_empty(target, ec);
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(seen) << "the restore never started writing";
+    cli.signal(SIGTERM);
+    cli.wait();
+    EXPECT_TRUE(fs::is_empty(target)) << fs::directory_iterator(target)->path();
 }

@@ -1,6 +1,7 @@
 // Operators: the stored form of passwords, the login rules and the store file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/inifile.h"
@@ -22,7 +23,7 @@ TEST(Users, StoredPasswordFormRoundTrips) {
     }
 }
 
-TEST(Users, StoreSavesScrambledAndReloadsAllValues) {
+TEST(Users, StoreSavesSaltedHashesAndReloadsAllValues) {
     const std::string path = (test::ScratchDir("users_store") / "sub" / "users.ini").string();
     UserStore s;
     s.setPassword(0, "abc");
@@ -33,8 +34,16 @@ TEST(Users, StoreSavesScrambledAndReloadsAllValues) {
     s.save(path);
 
     const IniFile ini = IniFile::load(path);
-    EXPECT_EQ(ini.readString("Users", "passsup"), "26C5C4C3");
+    // A slow salted hash: nothing in the file gives the password back, and two users with
+    // the same password do not share a stored value.
+    const std::string sup = ini.readString("Users", "passsup");
+    EXPECT_EQ(sup.rfind("$argon2id$", 0), 0u) << sup;
+    EXPECT_EQ(sup.find("26C5C4C3"), std::string::npos);
     EXPECT_EQ(ini.readString("Users", "passop1"), "");
+    UserStore twins;
+    twins.setPassword(1, "igual");
+    twins.setPassword(2, "igual");
+    EXPECT_NE(twins.storedPassword(1), twins.storedPassword(2));
     EXPECT_EQ(ini.readInt("Users", "levelop3", -1), 1);
     EXPECT_EQ(ini.readInt("Users", "levelop6", -1), 4);
     EXPECT_EQ(ini.keys("Users").size(), 20u);
@@ -55,7 +64,7 @@ TEST(Users, MissingStoreMeansSupervisorWithoutLogin) {
     EXPECT_EQ(r.userLevel, 0);
 }
 
-TEST(Users, LoginComparesWithoutCaseAndTakesTheOperatorLevel) {
+TEST(Users, LoginComparesExactlyAndTakesTheOperatorLevel) {
     UserStore s;
     s.setPassword(0, "Jefe");
     s.setPassword(3, "ÑandúABC");
@@ -70,8 +79,9 @@ TEST(Users, LoginComparesWithoutCaseAndTakesTheOperatorLevel) {
         int level;
     };
     const Case cases[] = {
-        {3, "ñandúabc", true, 2}, {3, "ÑANDÚABC", true, 2}, {3, "nandua", false, 0},
-        {0, "JEFE", true, 0},     {0, "", false, 0},        {1, "", true, 4}, // Operador1 has none
+        {3, "ÑandúABC", true, 2}, {3, "ñandúabc", false, 0}, {3, "nandua", false, 0},
+        {0, "Jefe", true, 0},     {0, "JEFE", false, 0},     {0, "", false, 0},
+        {1, "", true, 4}, // Operador1 has none
     };
     for (const Case& c : cases) {
         const LoginResult r = Login(s, c.index, c.typed);
@@ -92,7 +102,8 @@ TEST(Users, AcceptNeedsThreeCharactersExceptForTheSupervisor) {
 
 TEST(Users, PasswordChangeRules) {
     EXPECT_EQ(CheckPasswordChange("", ""), PasswordChange::AskClear);
-    EXPECT_EQ(CheckPasswordChange("Nueva1", "nUEVA1"), PasswordChange::Store);
+    EXPECT_EQ(CheckPasswordChange("Nueva1", "Nueva1"), PasswordChange::Store);
+    EXPECT_EQ(CheckPasswordChange("Nueva1", "nUEVA1"), PasswordChange::Mismatch);
     EXPECT_EQ(CheckPasswordChange("Nueva1", "Nueva2"), PasswordChange::Mismatch);
 }
 
@@ -107,14 +118,65 @@ TEST(Users, ChangingOnePasswordKeepsTheOthers) {
     t.setPassword(2, "dos2");
     t.save(path);
     const UserStore u = UserStore::load(path);
-    EXPECT_TRUE(Login(u, 0, "SUP").ok);
+    EXPECT_TRUE(Login(u, 0, "sup").ok);
     EXPECT_TRUE(Login(u, 1, "uno1").ok);
     EXPECT_TRUE(Login(u, 2, "dos2").ok);
     EXPECT_TRUE(Login(u, 3, "tres").ok);
 }
 
-TEST(Users, StoredPasswordThatIsNotHexIsRefused) {
-    const std::string path = (test::ScratchDir("users_bad") / "users.ini").string();
-    std::ofstream(path) << "[Users]\npasssup=ZZ12\n";
-    EXPECT_THROW(UserStore::load(path), std::invalid_argument);
+TEST(Users, FileOfTheOlderFormIsReadOnceAndRewrittenHashed) {
+    const std::string path = (test::ScratchDir("users_old") / "users.ini").string();
+    // As an older version wrote it: scrambled and hex-encoded ("abc" is 26C5C4C3).
+    std::ofstream(path) << "[Users]\npasssup=26C5C4C3\npassop2=" << HexEncode(ScramblePassword("Dos22"))
+                        << "\npassop3=\nnamesup=Jefa\nlevelop2=1\n";
+    const UserStore s = UserStore::load(path);
+    EXPECT_FALSE(s.needsRewrite());
+    const std::string text = IniFile::load(path).toText();
+    EXPECT_EQ(text.find("26C5C4C3"), std::string::npos) << text;
+    EXPECT_NE(text.find("passop2=$argon2id$"), std::string::npos) << text;
+    for (const UserStore& u : {s, UserStore::load(path)}) {
+        EXPECT_TRUE(Login(u, 0, "abc").ok);
+        EXPECT_FALSE(Login(u, 0, "ABC").ok);
+        const LoginResult r = Login(u, 2, "Dos22");
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.userLevel, 1);
+        EXPECT_FALSE(u.hasPassword(3));
+        EXPECT_EQ(u.displayName(0), "Jefa");
+    }
+}
+
+// A users file that is there but cannot be trusted must stop the program, never let it go
+// on as the supervisor without a password.
+TEST(Users, DamagedOrUnreadableFileIsRefusedNamingFileAndValue) {
+    const auto dir = test::ScratchDir("users_bad");
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* named;  // what the message must name
+    };
+    const Case cases[] = {
+        {"empty", "", "passsup"},
+        {"cut", "[Users]\nnamesup=Jefe\nnameop1=Ana\n", "passsup"},
+        {"garbage", std::string("\x7f\x45\x4c\x46\x00\x01passsup", 14), "passsup"},
+        {"nothex", "[Users]\npasssup=ZZ12\n", "passsup"},
+        {"badhash", "[Users]\npasssup=\npassop4=$argon2id$v=19$m=1\n", "passop4"},
+        {"level", "[Users]\npasssup=\nlevelop3=9\n", "levelop3"},
+        {"levelword", "[Users]\npasssup=\nlevelop5=uno\n", "levelop5"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = (dir / (std::string(c.name) + ".ini")).string();
+        std::ofstream(path, std::ios::binary) << c.text;
+        try {
+            UserStore::load(path);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const UsersFileError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+            EXPECT_NE(what.find(c.named), std::string::npos) << what;
+        }
+    }
+    // Not readable at all (a folder where the file should be).
+    const auto folder = dir / "folder.ini";
+    std::filesystem::create_directories(folder);
+    EXPECT_THROW(UserStore::load(folder.string()), UsersFileError);
 }

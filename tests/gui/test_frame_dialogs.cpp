@@ -93,12 +93,16 @@ void TestFrameDialogs::passwordDialogChangesAndClears() {
         dlg.BtnOkClick();
         QCOMPARE(DS::last(), QStringLiteral("La contraseña no coincide"));
         QVERIFY(!UserStore::load(UsersIniPath()).hasPassword(2));
-        dlg.EdConfirm->setText(QStringLiteral("NUEVA2"));
+        dlg.EdConfirm->setText(QStringLiteral("NUEVA2"));  // another case is another password
+        dlg.BtnOkClick();
+        QCOMPARE(DS::last(), QStringLiteral("La contraseña no coincide"));
+        dlg.EdConfirm->setText(QStringLiteral("Nueva2"));
         dlg.BtnOkClick();
         QCOMPARE(DS::last(), QStringLiteral("La nueva contraseña ha sido guardada"));
     }
     UserStore saved = UserStore::load(UsersIniPath());
-    QVERIFY(Login(saved, 2, "nueva2").ok);
+    QVERIFY(Login(saved, 2, "Nueva2").ok);
+    QVERIFY(!Login(saved, 2, "nueva2").ok);
     QVERIFY(Login(saved, 1, "uno1").ok); // the others keep theirs
     QVERIFY(Login(saved, 0, "vieja").ok);
 

@@ -151,7 +151,7 @@ void TestMenuFrm::loginSucceedsAndFails() {
             dlg->CbUsuario->setCurrentIndex(3);
             dlg->EdPass->setText(QStringLiteral("ab"));
             QVERIFY(!dlg->BtnOk->isEnabled()); // an operator needs 3 characters
-            dlg->EdPass->setText(QStringLiteral("ABC"));
+            dlg->EdPass->setText(QStringLiteral("abc"));
             QVERIFY(dlg->BtnOk->isEnabled());
             dlg->BtnOk->click();
         });
@@ -161,7 +161,7 @@ void TestMenuFrm::loginSucceedsAndFails() {
         QCOMPARE(w.context().userName, std::string("Operador3"));
         QCOMPARE(LoadSettings(KeshIniPath(in.app())).currusr, 3);
     }
-    for (const char* typed : {"otra", ""}) {
+    for (const char* typed : {"otra", "", "JEFE"}) {  // passwords are compared exactly
         TMenuFrm w;
         WhenModal<TContrasenaFrm>([typed](TContrasenaFrm* dlg) {
             dlg->CbUsuario->setCurrentIndex(0);
@@ -174,6 +174,16 @@ void TestMenuFrm::loginSucceedsAndFails() {
         TMenuFrm w;
         WhenModal<TContrasenaFrm>([](TContrasenaFrm* dlg) { dlg->reject(); });
         QVERIFY(!w.Startup()); // so does "Cancelar"
+    }
+    // A damaged users file never lets the program in as the supervisor: it ends, naming the
+    // file.
+    std::ofstream(UsersIniPath(), std::ios::trunc) << "[Users]\nnamesup=Jefe\n";
+    {
+        TMenuFrm w;
+        DS::clearShown();
+        QVERIFY(!w.Startup());
+        QVERIFY(DS::last().contains(QString::fromStdString(UsersIniPath())));
+        QVERIFY(DS::last().contains(QStringLiteral("dañado")));
     }
 }
 
@@ -197,7 +207,7 @@ void TestMenuFrm::levelChecksOnNuevaAndUsuarios() {
         TMenuFrm w;
         WhenModal<TContrasenaFrm>([c](TContrasenaFrm* dlg) {
             dlg->CbUsuario->setCurrentIndex(c.user);
-            dlg->EdPass->setText(QStringLiteral("CLAVE"));
+            dlg->EdPass->setText(QStringLiteral("clave"));
             dlg->BtnOk->click();
         });
         QVERIFY(w.Startup());

@@ -57,8 +57,7 @@ TEST(ServerBackup, WritesThroughTheServerDuringTheBackupRestoreConsistent) {
     const fs::path back = test::ScratchDir("srvbk-back");
     RestoreBackup(archive, back.string(), false);
     const std::string restored = (back / "srvbk.vrn").string();
-    const ToolRun v = RunTool({FindFirebirdTool("gfix", ""), "-v", "-full", "-user", "SYSDBA", "-password",
-                               "plumtrove", restored});
+    const ToolRun v = RunTool({FindFirebirdTool("gfix", ""), "-v", "-full", "-user", "SYSDBA", restored});
     EXPECT_TRUE(v.ok()) << v.output;
     db::Connection c = db::Connection::open(restored);
     db::Transaction tr = c.begin();

@@ -1,12 +1,14 @@
 // The database layer through a Firebird server on loopback, with several clients at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "db/database.h"
+#include "db/serverlogin.h"
 #include "support/testsupport.h"
 
 using namespace kesh;
@@ -36,6 +38,11 @@ TEST_F(ServerTest, ConnectsThroughTheServerAndKeepsValuesExact) {
     Transaction tr = c.begin();
     EXPECT_EQ(tr.queryText("select rdb$get_context('SYSTEM', 'NETWORK_PROTOCOL') from rdb$database"),
               "TCPv4");
+    // As the configured office user, never a fixed one, and encrypted on the wire.
+    EXPECT_EQ(tr.queryText("select current_user from rdb$database"), ServerLoginFor(remote_)->user);
+    EXPECT_NE(ServerLoginFor(remote_)->user, "SYSDBA");
+    EXPECT_EQ(tr.queryText("select rdb$get_context('SYSTEM', 'WIRE_ENCRYPTED') from rdb$database"),
+              "TRUE");
     int64_t id = tr.insertReturningId(
         "insert into mov (texto, importe) values (?, ?) returning id",
         {"Muñoz y Cía.; --'", *Amount::parse("9999999999999999.99")});
@@ -45,13 +52,48 @@ TEST_F(ServerTest, ConnectsThroughTheServerAndKeepsValuesExact) {
     tr.commit();
 }
 
-TEST_F(ServerTest, WrongPasswordIsRefusedWithTheServersText) {
-    try {
-        Connection::open(remote_, "SYSDBA", "incorrecta");
-        FAIL() << "a wrong password was accepted";
-    } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("password"), std::string::npos) << e.what();
+// The password older versions had built in opens nothing, and a wrong login is told in
+// Spanish with the server's own text as detail.
+TEST_F(ServerTest, FixedOrWrongPasswordIsRefusedInSpanish) {
+    for (const char* pass : {"plumtrove", "incorrecta"}) {
+        try {
+            Connection::open(remote_, "SYSDBA", pass);
+            FAIL() << pass << " was accepted";
+        } catch (const DbError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("El servidor rechazó el usuario o la contraseña", 0), 0u) << what;
+            EXPECT_NE(what.find("password"), std::string::npos) << what;
+        }
     }
+}
+
+// The login comes from the user's servers file: a section of its own wins over "Servidor";
+// without any, the open is refused saying where to write it.
+TEST_F(ServerTest, LoginComesFromTheServersFileOfTheUser) {
+    const std::optional<ServerLogin> real = ServerLoginFor(remote_);
+    ASSERT_TRUE(real);
+    const char* before = std::getenv("KESH_SERVERS_INI");
+    const std::string saved = before ? before : "";
+    const std::string file = (test::ScratchDir("servers-ini") / "servidores.ini").string();
+    ::setenv("KESH_SERVERS_INI", file.c_str(), 1);
+    try {
+        Connection::open(remote_);
+        ADD_FAILURE() << "opened without a login";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+    std::ofstream(file) << "[Servidor]\nUsuario=SYSDBA\nClave=plumtrove\n";
+    SaveServerLogin(ServerNameOf(remote_), *real);
+    EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    {
+        Connection c = Connection::open(remote_);
+        Transaction tr = c.begin();
+        EXPECT_EQ(tr.queryText("select current_user from rdb$database"), real->user);
+    }
+    ReleasePooled();
+    if (before) ::setenv("KESH_SERVERS_INI", saved.c_str(), 1);
+    else ::unsetenv("KESH_SERVERS_INI");
 }
 
 TEST_F(ServerTest, TwoClientsInsertingAtOnceEachGetTheirOwnKeys) {

@@ -3,14 +3,23 @@
 #include "app/fbtools.h"
 #include "db/companycheck.h"
 #include "db/database.h"
+#include "db/serverlogin.h"
 
 namespace kesh::test {
 
 std::string ValidationReport(const std::string& dsn) {
     const std::string gfix = FindFirebirdTool("gfix", "");
     if (gfix.empty()) return "no se encuentra gfix";
-    const ToolRun r = RunTool({gfix, "-v", "-full", "-user", db::Connection::kUser, "-password",
-                               db::Connection::kPassword, dsn});
+    std::vector<std::string> args = {gfix, "-v", "-full"};
+    if (db::Connection::isRemoteName(dsn)) {
+        const auto login = db::ServerLoginFor(dsn);
+        if (!login) return db::NoServerLoginMessage(dsn);
+        args.insert(args.end(), {"-user", login->user, "-password", login->password});
+    } else {
+        args.insert(args.end(), {"-user", db::Connection::kUser});
+    }
+    args.push_back(dsn);
+    const ToolRun r = RunTool(args);
     if (!r.started) return "no se pudo iniciar gfix";
     // A clean file gives no output at all; anything else is an error or a refusal.
     if (r.output.find_first_not_of(" \t\r\n") == std::string::npos && r.exitCode == 0) return {};

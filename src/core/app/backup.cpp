@@ -7,15 +7,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 
 #include "app/privatefile.h"
+#include "app/termination.h"
 #include "db/database.h"
 
 namespace fs = std::filesystem;
@@ -51,29 +60,60 @@ std::string zipErrorText(int code) {
 }
 
 // A file removed when the scope ends, unless released.
+// Also removed when a termination request ends the process half way.
 class TempFile {
 public:
-    explicit TempFile(fs::path p) : path_(std::move(p)) {}
+    explicit TempFile(fs::path p) : path_(std::move(p)) { RemoveOnTermination(path_.string()); }
     ~TempFile() {
         if (path_.empty()) return;
         std::error_code ec;
         fs::remove(path_, ec);
+        KeepOnTermination(path_.string());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const fs::path& path() const { return path_; }
-    void release() { path_.clear(); }
+    void release() {
+        KeepOnTermination(path_.string());
+        path_.clear();
+    }
 
 private:
     fs::path path_;
 };
 
-// A hidden name beside `target`, unique for this process.
+// A hidden name beside `target`, unique for this process: "." + name + "." + tag + "-" +
+// pid + "-" + counter. The pid lets a later run tell a leftover from a file in use.
 fs::path tempBeside(const fs::path& target, const std::string& tag) {
     static int counter = 0;
     return target.parent_path() /
            ("." + target.filename().string() + "." + tag + "-" + std::to_string(::getpid()) + "-" +
             std::to_string(++counter));
+}
+
+// Removes what a backup or restore killed half way left in `folder`: our hidden temporary
+// files whose process has ended, and the archive writer's "<archive>.XXXXXX" files of
+// `archiveName` untouched for an hour (that writer does not say who it was).
+void removeStaleTemporaries(const fs::path& folder, const std::string& archiveName = {}) {
+    static const std::regex ours(R"(^\..+\.(vrn|restore)-(\d+)-\d+$)");
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::smatch m;
+        bool stale = false;
+        if (std::regex_match(name, m, ours)) {
+            const long pid = std::strtol(m[2].str().c_str(), nullptr, 10);
+            stale = pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        } else if (!archiveName.empty() && name.size() == archiveName.size() + 7 &&
+                   name.compare(0, archiveName.size() + 1, archiveName + ".") == 0) {
+            std::error_code tec;
+            const auto when = fs::last_write_time(it->path(), tec);
+            stale = !tec && now - when > std::chrono::hours(1);
+        }
+        if (stale && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+        ec.clear();
+    }
 }
 
 struct ZipCloser {
@@ -96,7 +136,10 @@ ZipPtr openArchive(const std::string& path, int flags) {
     return ZipPtr(z);
 }
 
-void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::string& entryName) {
+// Writes no more than the entry declares: an archive whose entry says 1 MB and inflates to
+// gigabytes is refused before it fills the disk.
+void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::string& entryName,
+                  zip_uint64_t declared) {
     zip_file_t* zf = zip_fopen_index(z, index, 0);
     if (!zf)
         throw BackupError("No se puede leer " + entryName + " del respaldo: " + zip_strerror(z));
@@ -107,6 +150,7 @@ void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::s
     }
     RestrictToOwner(to.string());
     std::vector<char> buf(1 << 20);
+    zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
         if (n < 0) {
@@ -116,6 +160,12 @@ void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::s
             throw BackupError("El respaldo está dañado (" + entryName + "): " + why);
         }
         if (n == 0) break;
+        written += zip_uint64_t(n);
+        if (written > declared) {
+            zip_fclose(zf);
+            throw BackupError("El respaldo está dañado (" + entryName +
+                              "): contiene más datos de los que declara.");
+        }
         out.write(buf.data(), n);
         if (!out) {
             zip_fclose(zf);
@@ -126,24 +176,48 @@ void extractEntry(zip_t* z, zip_uint64_t index, const fs::path& to, const std::s
     zip_fclose(zf);
     out.close();
     if (!out) throw BackupError("No se puede escribir el archivo " + to.string() + " (¿disco lleno?).");
+    if (written != declared)
+        throw BackupError("El respaldo está dañado (" + entryName + "): contiene " + std::to_string(written) +
+                          " bytes y declara " + std::to_string(declared) + ".");
 }
 
-// A restored file the engine cannot open is no company: better to say so now than when the
-// user opens it.
-void checkOpenable(const fs::path& file, const std::string& entryName) {
+// A restored file the engine cannot open, or a database of another program (no
+// kesh_schema table), is no company: better to say so now than when the user opens it.
+void checkIsCompany(const fs::path& file, const std::string& entryName) {
+    int64_t schema = 0;
     try {
         db::Connection c = db::Connection::open(file.string());
         db::Transaction tr = c.begin(db::TxOptions{db::Isolation::Snapshot, true, 0});
-        tr.queryInt("select count(*) from rdb$relations");
+        schema = tr.queryInt("select count(*) from rdb$relations where rdb$relation_name = 'KESH_SCHEMA'");
         tr.commit();
         c.close();
     } catch (const db::DbError& e) {
         throw BackupError("El archivo " + entryName +
                           " del respaldo no es una base de datos de empresa válida: " + e.serverText());
     }
+    if (schema == 0)
+        throw BackupError("El archivo " + entryName + " del respaldo es una base de datos, pero no una "
+                          "empresa de este programa: no se recuperó nada.");
 }
 
+// Room left on the disk after a restore, for the engine and everything else.
+constexpr unsigned long long kRestoreMargin = 256ull * 1024 * 1024;
+
 } // namespace
+
+std::string BackupLockPath(const std::string& localFile) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(localFile, ec);
+    if (ec) canonical = localFile;
+    const std::string key = std::to_string(std::hash<std::string>{}(canonical.string()));
+    struct stat st {};
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    // The runtime folder counts only when it is this user's own and closed to others.
+    if (run && *run && ::stat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) == 0)
+        return (fs::path(run) / ("kesh2-respaldo-" + key + ".lock")).string();
+    return (canonical.parent_path() / ("." + canonical.filename().string() + ".respaldo.lock")).string();
+}
 
 std::string BackupArchiveName(const std::string& companyPath, Date day) {
     std::string name = fs::path(companyPath).filename().string();
@@ -168,21 +242,13 @@ std::string LocalCompanyFile(const std::string& dsn) {
 // Held by whoever is copying a company file, so a backup mode found on the file can be told
 // apart: held means another backup is running now; free means the backup that set the mode
 // died before ending it (the company keeps working, but every later backup would be refused).
-// Copies are only taken of files on this machine, so a lock in the shared temporary folder
-// seen by every user's processes is enough; it is released when its holder ends, however.
+// It lives where only its owner can create or open it (see BackupLockPath): a lock in the
+// shared temporary folder could be taken by any local user to block every backup.
 class BackupLock {
 public:
     explicit BackupLock(const std::string& localFile) {
-        std::error_code ec;
-        fs::path canonical = fs::weakly_canonical(localFile, ec);
-        if (ec) canonical = localFile;
-        const fs::path lock = fs::temp_directory_path(ec) /
-                              ("kesh2-respaldo-" +
-                               std::to_string(std::hash<std::string>{}(canonical.string())) +
-                               ".lock");
-        const mode_t old = ::umask(0);
-        fd_ = ::open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-        ::umask(old);
+        const std::string lock = BackupLockPath(localFile);
+        fd_ = OpenPrivateFile(lock, O_RDONLY | O_CREAT | O_NOFOLLOW);
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd_);
             throw BackupError("Ya hay un respaldo de esta empresa en curso. Espere a que termine "
@@ -284,6 +350,7 @@ std::string CreateBackup(const std::string& dsn, const std::string& folder, Date
         throw BackupError("No existe la carpeta " + folder + ".");
     const fs::path archive = fs::path(folder) / BackupArchiveName(localFile, today);
     const std::string entryName = fs::path(localFile).filename().string();
+    removeStaleTemporaries(folder, archive.filename().string());
 
     TempFile copy(tempBeside(archive, "vrn"));
     FrozenCopy(dsn, localFile, copy.path().string());
@@ -323,29 +390,55 @@ ArchiveContents ReadArchive(const std::string& archivePath) {
 }
 
 RestoreResult RestoreBackup(const std::string& archivePath, const std::string& folder,
-                            bool overwrite) {
+                            bool overwrite, unsigned long long maxEntrySize) {
     ZipPtr z = openArchive(archivePath, ZIP_RDONLY | ZIP_CHECKCONS);
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     if (n <= 0) throw BackupError("Error - El respaldo está vacío.");
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) throw BackupError("No existe la carpeta " + folder + ".");
+    removeStaleTemporaries(folder);
 
     struct Item {
         zip_uint64_t index;
         std::string entry;
         fs::path target;
+        zip_uint64_t size;
     };
     std::vector<Item> items;
+    std::map<std::string, std::string> seen;  // bare name -> first entry with it
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < n; ++i) {
         const char* name = zip_get_name(z.get(), zip_uint64_t(i), 0);
         if (!name || !endsWithVrn(name)) continue;
         const std::string bare = bareName(name);
         if (bare.empty() || bare == "." || bare == "..") continue;
-        items.push_back({zip_uint64_t(i), name, fs::path(folder) / bare});
+        // Two entries landing on one file: the second would replace the first half way.
+        if (auto [it, fresh] = seen.emplace(bare, name); !fresh)
+            throw BackupError("El respaldo " + archivePath + " tiene dos empresas con el mismo nombre (" +
+                              it->second + " y " + name + "): no se recuperó nada.");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw BackupError("El respaldo está dañado (" + std::string(name) + "): no dice su tamaño.");
+        // No company comes near the ceiling: an entry that says more is an attack on the disk.
+        if (st.size > maxEntrySize)
+            throw BackupError("La empresa " + std::string(name) + " del respaldo dice medir " +
+                              std::to_string(st.size / (1024 * 1024)) +
+                              " MB, más de lo que puede medir una empresa: no se recuperó nada.");
+        total += st.size;
+        items.push_back({zip_uint64_t(i), name, fs::path(folder) / bare, st.size});
     }
     if (items.empty())
         throw BackupError("El respaldo " + archivePath +
                           " no contiene ninguna empresa (archivo .vrn): no se recuperó nada.");
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) == 0) {
+        const unsigned long long avail = (unsigned long long)vfs.f_bavail * vfs.f_frsize;
+        if (total + kRestoreMargin > avail)
+            throw BackupError("No hay lugar en " + folder + " para recuperar el respaldo: necesita " +
+                              std::to_string(total / (1024 * 1024) + 1) + " MB y quedan " +
+                              std::to_string(avail / (1024 * 1024)) + " MB. No se recuperó nada.");
+    }
 
     RestoreResult result;
     for (const auto& it : items)
@@ -354,16 +447,21 @@ RestoreResult RestoreBackup(const std::string& archivePath, const std::string& f
         result.status = RestoreStatus::Exists;
         return result;
     }
+    // Every file is written and checked before any is put in place: a bad second entry leaves
+    // the folder as it was.
+    std::vector<std::unique_ptr<TempFile>> temps;
     for (const auto& it : items) {
-        TempFile tmp(tempBeside(it.target, "restore"));
-        extractEntry(z.get(), it.index, tmp.path(), it.entry);
-        checkOpenable(tmp.path(), it.entry);
+        temps.push_back(std::make_unique<TempFile>(tempBeside(it.target, "restore")));
+        extractEntry(z.get(), it.index, temps.back()->path(), it.entry, it.size);
+        checkIsCompany(temps.back()->path(), it.entry);
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
         // Nothing of this process may stay attached to the file being replaced.
-        db::ReleasePooled(it.target.string());
-        fs::rename(tmp.path(), it.target, ec);
-        if (ec) throw BackupError("No se puede escribir " + it.target.string() + ": " + ec.message());
-        tmp.release();
-        result.restored.push_back(it.target.string());
+        db::ReleasePooled(items[i].target.string());
+        fs::rename(temps[i]->path(), items[i].target, ec);
+        if (ec) throw BackupError("No se puede escribir " + items[i].target.string() + ": " + ec.message());
+        temps[i]->release();
+        result.restored.push_back(items[i].target.string());
     }
     result.status = RestoreStatus::Restored;
     return result;

@@ -30,6 +30,11 @@ public:
 // "/x/demo.vrn" on 9/12/2026 gives "demo09-12-2026.zip".
 std::string BackupArchiveName(const std::string& companyPath, Date day);
 
+// The lock file held while `localFile` is copied: in the user's runtime folder
+// ($XDG_RUNTIME_DIR, when it is the user's own and closed to others), else hidden beside the
+// company; created owner-only either way.
+std::string BackupLockPath(const std::string& localFile);
+
 // The local file of a company name: the path itself, or for "localhost:/p" (a server on this
 // machine) the part after the colon when that file can be read here; "" when the file lives
 // on another machine.
@@ -71,11 +76,17 @@ struct RestoreResult {
 // "Recuperar Respaldo...": extracts every .vrn entry of the archive into `folder` (under its
 // bare name: folder names inside the archive are dropped, so an entry cannot land elsewhere).
 // Without `overwrite`, an existing file stops the restore before anything is written.
-// Each file is extracted beside its target under a temporary name, checked (CRC, and the
-// engine can open it) and only then renamed over the target.
+// The whole archive is checked before anything is written: two entries with one name, an
+// entry declaring more than a company can measure or than the folder's disk can hold are
+// refused. Each file is then extracted beside its target under a temporary name, checked
+// (its declared size, CRC, the engine opens it and it is a company of this program) and only
+// when all are good renamed over their targets. Temporary files left by a restore or backup
+// that was killed are removed first.
 // Throws BackupError: not a zip, "Error - El respaldo está vacío." for no entries, no .vrn
-// entry, a damaged entry, a write failure.
+// entry, a damaged entry, not a company, no room, a write failure.
+// `maxEntrySize` is the ceiling of a company's declared size.
+inline constexpr unsigned long long kMaxRestoredSize = 64ull * 1024 * 1024 * 1024;
 RestoreResult RestoreBackup(const std::string& archivePath, const std::string& folder,
-                            bool overwrite);
+                            bool overwrite, unsigned long long maxEntrySize = kMaxRestoredSize);
 
 } // namespace kesh

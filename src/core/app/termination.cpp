@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace kesh {
@@ -19,6 +21,20 @@ sigset_t Requests() {
 
 int g_pipe[2] = {-1, -1};
 
+std::mutex g_tempMutex;
+std::set<std::string>& tempFiles() {
+    static auto* files = new std::set<std::string>;  // alive until the very end
+    return *files;
+}
+
+[[noreturn]] void endNow(int sig) {
+    {
+        std::lock_guard<std::mutex> lock(g_tempMutex);
+        for (const std::string& f : tempFiles()) ::unlink(f.c_str());
+    }
+    _exit(128 + sig);
+}
+
 // The requests are blocked in every thread (threads inherit the mask of the thread that
 // starts them, and this runs first in main), so none of them is ever interrupted by one: a
 // single thread of ours takes them with sigwait. Interrupting the engine's threads is what
@@ -31,9 +47,9 @@ void Watch(bool notify) {
         for (;;) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0) continue;
-            if (!notify || requests++ > 0) _exit(128 + sig);
+            if (!notify || requests++ > 0) endNow(sig);
             const char byte = static_cast<char>(sig);
-            if (write(g_pipe[1], &byte, 1) != 1) _exit(128 + sig);
+            if (write(g_pipe[1], &byte, 1) != 1) endNow(sig);
         }
     }).detach();
 }
@@ -41,6 +57,16 @@ void Watch(bool notify) {
 } // namespace
 
 void ExitOnTermination() { Watch(false); }
+
+void RemoveOnTermination(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    tempFiles().insert(path);
+}
+
+void KeepOnTermination(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_tempMutex);
+    tempFiles().erase(path);
+}
 
 int TerminationRequests() {
     if (g_pipe[0] >= 0) return g_pipe[0];

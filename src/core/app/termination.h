@@ -10,6 +10,8 @@
 
 #include <spawn.h>
 
+#include <string>
+
 namespace kesh {
 
 // For programs without an event loop: a request ends the process at once with status
@@ -20,6 +22,12 @@ void ExitOnTermination();
 // per request), so the program can close in order. A second request while the first is being
 // handled ends the process at once, as above. Returns -1 if it could not be set up.
 int TerminationRequests();
+
+// Half-written temporary files (a restore, a backup copy) removed when a request ends the
+// process at once, so no hidden full-size file is left behind. Unregister once the file was
+// renamed into place or removed.
+void RemoveOnTermination(const std::string& path);
+void KeepOnTermination(const std::string& path);
 
 // For posix_spawn: the child starts with no signal blocked, not with the watcher's mask.
 void AllowTerminationInChild(posix_spawnattr_t& attr);

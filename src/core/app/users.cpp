@@ -1,6 +1,9 @@
 #include "app/users.h"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -15,7 +18,40 @@ std::string passKey(int i) { return i == 0 ? "passsup" : "passop" + std::to_stri
 std::string nameKey(int i) { return i == 0 ? "namesup" : "nameop" + std::to_string(i); }
 std::string levelKey(int i) { return "levelop" + std::to_string(i); }
 
+void initSodium() {
+    // Idempotent and thread-safe; fails only without a source of randomness.
+    static const bool ok = sodium_init() >= 0;
+    if (!ok) throw std::runtime_error("No se puede iniciar la biblioteca de cifrado (libsodium).");
+}
+
+std::string damagedText(const std::string& path, const std::string& what) {
+    return "El archivo de usuarios " + path + " está dañado: " + what +
+           ". Por seguridad el programa no continúa. Restáurelo desde una copia de respaldo; si no "
+           "la tiene, bórrelo y defina enseguida una nueva contraseña de Supervisor en "
+           "Utilidades > Contraseñas.";
+}
+
+bool isHashed(std::string_view v) { return v.rfind("$argon2id$", 0) == 0; }
+
+bool isHex(std::string_view v) {
+    return std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+}
+
 } // namespace
+
+std::string HashPassword(const std::string& password) {
+    initSodium();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("No hay memoria suficiente para guardar la contraseña.");
+    return out;
+}
+
+bool VerifyPassword(const std::string& stored, const std::string& typed) {
+    initSodium();
+    return crypto_pwhash_str_verify(stored.c_str(), typed.data(), typed.size()) == 0;
+}
 
 UserStore::UserStore() {
     for (int i = 0; i < kUserCount; ++i) {
@@ -40,18 +76,85 @@ void UserStore::setLevel(int index, int level) {
     levels_[index] = std::clamp(level, 0, 4);
 }
 
+void UserStore::setPassword(int index, const std::string& password) {
+    hashes_.at(index) = password.empty() ? std::string() : HashPassword(password);
+    legacy_.at(index).reset();
+}
+
+bool UserStore::hasPassword(int index) const {
+    return legacy_.at(index) ? !legacy_[index]->empty() : !hashes_.at(index).empty();
+}
+
 bool UserStore::passwordMatches(int index, const std::string& typed) const {
-    return LowerText(passwords_.at(index)) == LowerText(typed);
+    if (legacy_.at(index)) return *legacy_[index] == typed;
+    if (hashes_.at(index).empty()) return typed.empty();
+    return VerifyPassword(hashes_[index], typed);
+}
+
+std::string UserStore::storedPassword(int index) const {
+    if (!legacy_.at(index)) return hashes_.at(index);
+    return legacy_[index]->empty() ? std::string() : HashPassword(*legacy_[index]);
+}
+
+bool UserStore::needsRewrite() const {
+    return std::any_of(legacy_.begin(), legacy_.end(), [](const auto& p) { return p.has_value(); });
+}
+
+UserStore UserStore::parse(std::string_view text, const std::string& path) {
+    UserStore s;
+    const IniFile ini = IniFile::parse(text);
+    // An empty or cut file, or one whose passwords were taken out, would otherwise let anyone
+    // in as the supervisor.
+    if (!ini.value(kUsersSection, passKey(0)))
+        throw UsersFileError(damagedText(path, "falta el valor " + passKey(0) + " de la sección " +
+                                                   kUsersSection));
+    for (int i = 0; i < kUserCount; ++i) {
+        if (auto v = ini.value(kUsersSection, nameKey(i))) s.names_[i] = *v;
+        if (auto v = ini.value(kUsersSection, passKey(i))) {
+            if (v->empty()) {
+                // No password.
+            } else if (isHashed(*v) && crypto_pwhash_str_needs_rehash(v->c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                                crypto_pwhash_MEMLIMIT_INTERACTIVE) >= 0)
+                s.hashes_[i] = *v;
+            else if (isHex(*v))
+                s.legacy_[i] = UnscramblePassword(HexDecode(*v));
+            else
+                throw UsersFileError(damagedText(path, "el valor " + passKey(i) + " no es válido"));
+        }
+        if (i == 0) continue;
+        if (auto v = ini.value(kUsersSection, levelKey(i))) {
+            const int level = ini.readInt(kUsersSection, levelKey(i), -1);
+            if (level < 0 || level > 4 || v->empty())
+                throw UsersFileError(damagedText(path, "el valor " + levelKey(i) + " no es un nivel de 0 a 4"));
+            s.levels_[i] = level;
+        }
+    }
+    return s;
 }
 
 UserStore UserStore::load(const std::string& path) {
-    UserStore s;
-    const IniFile ini = IniFile::load(path);
-    for (int i = 0; i < kUserCount; ++i) {
-        if (auto v = ini.value(kUsersSection, nameKey(i))) s.names_[i] = *v;
-        if (auto v = ini.value(kUsersSection, passKey(i)))
-            s.passwords_[i] = UnscramblePassword(HexDecode(*v));
-        if (i > 0) s.setLevel(i, ini.readInt(kUsersSection, levelKey(i), kDefaultOperatorLevel));
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec) && !ec) return UserStore();
+    std::string text;
+    try {
+        text = IniFile::load(path).toText();
+    } catch (const std::exception& e) {
+        throw UsersFileError("No se puede leer el archivo de usuarios " + path + " (" + e.what() +
+                             "). Por seguridad el programa no continúa: devuelva al archivo el "
+                             "permiso de lectura para su usuario, o restáurelo desde una copia "
+                             "de respaldo.");
+    }
+    UserStore s = parse(text, path);
+    if (s.needsRewrite()) {
+        try {
+            s.save(path);
+            // The hashes just written, so that later saves keep them instead of hashing again.
+            const UserStore fresh = parse(IniFile::load(path).toText(), path);
+            s.hashes_ = fresh.hashes_;
+            s.legacy_ = fresh.legacy_;
+        } catch (const std::exception&) {
+            // Still the old form on disk; the passwords work from memory for this run.
+        }
     }
     return s;
 }
@@ -63,7 +166,7 @@ void UserStore::save(const std::string& path) const {
     if (ec) throw std::runtime_error("No se puede crear la carpeta " + dir.string() + ": " + ec.message());
     IniFile ini = IniFile::load(path);
     for (int i = 0; i < kUserCount; ++i) {
-        ini.writeString(kUsersSection, passKey(i), HexEncode(ScramblePassword(passwords_[i])));
+        ini.writeString(kUsersSection, passKey(i), storedPassword(i));
         ini.writeString(kUsersSection, nameKey(i), names_[i]);
     }
     for (int i = 1; i < kUserCount; ++i) ini.writeInt(kUsersSection, levelKey(i), levels_[i]);
@@ -148,7 +251,8 @@ std::vector<std::string> LevelExplanationLines() {
 
 PasswordChange CheckPasswordChange(const std::string& password, const std::string& confirmation) {
     if (password.empty() && confirmation.empty()) return PasswordChange::AskClear;
-    if (LowerText(password) != LowerText(confirmation)) return PasswordChange::Mismatch;
+    // Exact, as the login compares: a confirmation in another case is another password.
+    if (password != confirmation) return PasswordChange::Mismatch;
     return PasswordChange::Store;
 }
 

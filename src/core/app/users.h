@@ -2,10 +2,19 @@
 // Operators: the supervisor and six operators, with display names, passwords and access
 // levels. They are kept per login account (not per company) in the INI file UsersIniPath(),
 // section "Users", with the value names passsup/passop1..6, namesup/nameop1..6 and
-// levelop1..6. Passwords are stored scrambled and hex-encoded (ScramblePassword, HexEncode).
+// levelop1..6. A password is kept as a salted slow hash (Argon2id, libsodium's
+// crypto_pwhash_str), so the file does not give it back. Files of older versions held it
+// scrambled and hex-encoded (ScramblePassword, HexEncode): such a file is still read, and
+// rewritten in the new form on the same load.
+//
+// A file that exists but cannot be read, or is damaged, never means "no passwords": the load
+// throws UsersFileError and the program must not go on as the supervisor.
 
 #include <array>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kesh {
@@ -39,18 +48,31 @@ inline constexpr int kGestorInformes = 1;
 // True when a user of `userLevel` may run a command whose highest allowed level is maxLevel.
 inline bool LevelAllows(int userLevel, int maxLevel) { return userLevel <= maxLevel; }
 
+// The users file cannot be read or is damaged; the message names the file, what is wrong
+// with it and how to put it right.
+class UsersFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class UserStore {
 public:
     UserStore();
 
     // Defaults first (names "Supervisor", "Operador1".."Operador6", no passwords, operator
     // level 4), then every value present in the file. A missing file keeps the defaults.
-    // Throws std::invalid_argument when a stored password is not hexadecimal, and
-    // std::runtime_error when the file exists but cannot be read.
+    // A file of an older version (scrambled passwords) is rewritten in the hashed form; when
+    // that fails the store still works from memory and the next load tries again.
+    // Throws UsersFileError when the file exists but cannot be read, lacks the supervisor's
+    // password value, or holds a password or level that is not valid.
     static UserStore load(const std::string& path);
+    // The same from the file's text (`path` only names it in messages); nothing is written.
+    static UserStore parse(std::string_view text, const std::string& path);
     // Writes all 20 values (creating the folder and file when missing), keeping whatever
     // else the file holds. Throws std::runtime_error.
     void save(const std::string& path) const;
+    // Some password is still in the old scrambled form (it is hashed by the next save).
+    bool needsRewrite() const;
 
     static std::string defaultName(int index);
     // The stored name, or the default when it was left empty.
@@ -62,19 +84,29 @@ public:
     int level(int index) const;
     void setLevel(int index, int level); // clamped to 0..4; ignored for the supervisor
 
-    const std::string& password(int index) const { return passwords_.at(index); }
-    void setPassword(int index, std::string password) { passwords_.at(index) = std::move(password); }
-    bool hasPassword(int index) const { return !passwords_.at(index).empty(); }
-    // Compared without regard to case (ASCII and the accented letters of Spanish).
+    // Empty clears the password. Hashing takes a noticeable fraction of a second on purpose.
+    void setPassword(int index, const std::string& password);
+    bool hasPassword(int index) const;
+    // Compared exactly, letter case included.
     bool passwordMatches(int index, const std::string& typed) const;
+    // The stored form of user `index`'s password: "" or an "$argon2id$..." string (a password
+    // read from an older file is hashed when the store is saved).
+    std::string storedPassword(int index) const;
 
     bool operator==(const UserStore&) const = default;
 
 private:
     std::array<std::string, kUserCount> names_;
-    std::array<std::string, kUserCount> passwords_; // plain text in memory
+    std::array<std::string, kUserCount> hashes_;
+    // Passwords read from an older file, in clear until the store is saved.
+    std::array<std::optional<std::string>, kUserCount> legacy_;
     std::array<int, kUserCount> levels_;
 };
+
+// The salted slow hash of a password, as stored ("$argon2id$v=19$m=...").
+std::string HashPassword(const std::string& password);
+// Whether `typed` is the password of `stored` (a HashPassword result).
+bool VerifyPassword(const std::string& stored, const std::string& typed);
 
 // Lower case for ASCII and the Latin-1 letters (UTF-8), for password comparison.
 std::string LowerText(const std::string& text);

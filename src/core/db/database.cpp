@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/serverlogin.h"
 
 #include <firebird/Interface.h>
 
@@ -72,7 +73,15 @@ DbError toDbError(IStatus* s) {
     if (hasCode(errs, isc_already_opened)) gds = isc_already_opened;
     char state[6] = {0};
     fb_sqlstate(state, errs);
-    return DbError(formatStatus(s), gds, state);
+    std::vector<int64_t> codes;
+    for (const intptr_t* v = errs; v && *v != isc_arg_end;) {
+        const intptr_t type = v[0];
+        if (type == isc_arg_gds) codes.push_back(int64_t(v[1]));
+        v += type == isc_arg_cstring ? 3 : 2;
+    }
+    const std::string text = formatStatus(s);
+    const std::string spanish = EngineErrorInSpanish(codes, text);
+    return DbError(text, gds, state, spanish.empty() ? std::string() : spanish + "\nDetalle: " + text);
 }
 
 // Runs one or more OO API calls with a throwing status; Firebird errors become DbError.
@@ -147,9 +156,44 @@ std::string formatScaled(int64_t v, int scale) {
 
 // ---------------------------------------------------------------- errors
 
-DbError::DbError(const std::string& serverText, int64_t gdscode, std::string sqlstate)
-    : std::runtime_error(serverText), serverText_(serverText), gdscode_(gdscode),
-      sqlstate_(std::move(sqlstate)) {}
+DbError::DbError(const std::string& serverText, int64_t gdscode, std::string sqlstate,
+                 const std::string& message)
+    : std::runtime_error(message.empty() ? serverText : message), serverText_(serverText),
+      gdscode_(gdscode), sqlstate_(std::move(sqlstate)) {}
+
+std::string EngineErrorInSpanish(const std::vector<int64_t>& codes, const std::string& serverText) {
+    auto has = [&](int64_t c) { return std::find(codes.begin(), codes.end(), c) != codes.end(); };
+    auto says = [&](const char* t) { return serverText.find(t) != std::string::npos; };
+    if (has(isc_wirecrypt_incompatible) || has(isc_miss_wirecrypt))
+        return "El servidor no acepta cifrar la conexión y este programa no envía datos sin cifrar "
+               "por la red. El administrador del servidor debe poner WireCrypt = Required (o "
+               "Enabled) en su firebird.conf.";
+    if (has(isc_login))
+        return "El servidor rechazó el usuario o la contraseña. Revise el usuario de la oficina "
+               "anotado en " + ServersIniPath() + ".";
+    if (has(isc_network_error) || has(isc_net_connect_err) || has(isc_net_read_err) ||
+        has(isc_net_write_err) || has(isc_unavailable) || has(isc_conn_lost))
+        return "No se puede comunicar con el servidor de la empresa: compruebe que esté encendido, "
+               "que el servicio Firebird funcione y que la red llegue a él.";
+    if (has(isc_bad_db_format) || has(isc_wrong_ods))
+        return "El archivo no es una base de datos de empresa (o es de otra versión de Firebird).";
+    if (says("File size is less than expected") || has(isc_db_corrupt))
+        return "El archivo de la empresa está incompleto o dañado. Recupere el último respaldo.";
+    if (has(isc_dsql_relation_err) && (says("KESH_SCHEMA") || says("EMPRESA")))
+        return "El archivo es una base de datos, pero no una empresa de este programa.";
+    if (has(isc_io_error) && (has(isc_io_open_err) || says("No such file")))
+        return "No se encuentra el archivo de la empresa, o no se puede abrir.";
+    if (has(isc_io_error) && (says("Permission denied")))
+        return "No hay permiso para abrir el archivo de la empresa.";
+    if (has(isc_lock_timeout) || has(isc_deadlock) || has(isc_update_conflict) ||
+        has(isc_lock_conflict))
+        return "Otro usuario está modificando los mismos datos en este momento. Vuelva a "
+               "intentarlo en unos segundos.";
+    if (has(isc_no_priv))
+        return "El usuario del servidor no tiene permiso sobre esta empresa. Pida al "
+               "administrador que le dé acceso.";
+    return {};
+}
 
 DbError DbError::withContext(const std::string& ctx) const {
     DbError e(ctx + ": " + what(), gdscode_, sqlstate_);
@@ -374,11 +418,12 @@ IAttachment* attachOrCreate(const std::string& dsn, const std::string& user, con
         IXpbBuilder* dpb = util->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
         struct D { IXpbBuilder* b; ~D() { b->dispose(); } } guard{dpb};
         dpb->insertString(st, isc_dpb_user_name, user.c_str());
-        dpb->insertString(st, isc_dpb_password, pass.c_str());
+        if (!pass.empty()) dpb->insertString(st, isc_dpb_password, pass.c_str());
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
-        // A plain path must open the file in-process, never slip onto a local server.
-        if (!Connection::isRemoteName(dsn))
-            dpb->insertString(st, isc_dpb_config, "Providers = Engine12");
+        // A plain path must open the file in-process, never slip onto a local server. On the
+        // network, names and amounts travel encrypted or not at all.
+        dpb->insertString(st, isc_dpb_config,
+                          Connection::isRemoteName(dsn) ? kServerWire : "Providers = Engine12");
         if (create) {
             dpb->insertInt(st, isc_dpb_sql_dialect, 3);
             dpb->insertInt(st, isc_dpb_page_size, 16384);
@@ -443,7 +488,25 @@ std::shared_ptr<Connection::State> newState(const std::string& dsn, const std::s
 
 } // namespace
 
-Connection Connection::open(const std::string& dsn) { return open(dsn, kUser, kPassword); }
+namespace {
+// The configured login for a server company; the Spanish refusal when there is none.
+ServerLogin serverLogin(const std::string& dsn) {
+    std::optional<ServerLogin> login;
+    try {
+        login = ServerLoginFor(dsn);
+    } catch (const std::exception& e) {
+        throw DbError(e.what(), isc_login);
+    }
+    if (!login) throw DbError(NoServerLoginMessage(dsn), isc_login);
+    return *login;
+}
+} // namespace
+
+Connection Connection::open(const std::string& dsn) {
+    if (!isRemoteName(dsn)) return open(dsn, kUser, std::string());
+    const ServerLogin login = serverLogin(dsn);
+    return open(dsn, login.user, login.password);
+}
 
 Connection Connection::open(const std::string& dsn, const std::string& user,
                             const std::string& password) {
@@ -453,8 +516,9 @@ Connection Connection::open(const std::string& dsn, const std::string& user,
 }
 
 Connection Connection::create(const std::string& path) {
-    auto st = newState(path, kUser, kPassword, false);
-    st->att = attach(path, kUser, kPassword, true);
+    const ServerLogin login = isRemoteName(path) ? serverLogin(path) : ServerLogin{kUser, {}};
+    auto st = newState(path, login.user, login.password, false);
+    st->att = attach(path, login.user, login.password, true);
     return Connection(std::move(st));
 }
 

@@ -27,7 +27,9 @@ namespace kesh::db {
 // A database error: the server's message text, its codes, and what we were doing.
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& serverText, int64_t gdscode = 0, std::string sqlstate = {});
+    // `message` is what the user reads (what()); empty shows the server's text itself.
+    DbError(const std::string& serverText, int64_t gdscode = 0, std::string sqlstate = {},
+            const std::string& message = {});
     const std::string& serverText() const { return serverText_; }
     int64_t gdscode() const { return gdscode_; }
     const std::string& sqlstate() const { return sqlstate_; }
@@ -49,6 +51,12 @@ private:
     std::string sqlstate_;
     std::vector<std::string> context_;
 };
+
+// The Spanish sentence for the engine's common refusals (not a database, a cut file, not a
+// company, a file in use, a wrong login, a server out of reach or without encryption, a
+// lock conflict), or "" for the others. `codes` are the status vector's error codes in order.
+// Errors from the engine read as this sentence followed by the engine's own text as detail.
+std::string EngineErrorInSpanish(const std::vector<int64_t>& codes, const std::string& serverText);
 
 // A bound parameter value. Null is std::monostate (write `Value()` or `nullptr`).
 class Value {
@@ -187,13 +195,15 @@ private:
 // scope its attachment goes back for the next one, unless it broke; close() detaches it.
 class Connection {
 public:
-    // The fixed parameters every company connection uses.
+    // The user of local opens. The embedded engine asks no password: the file's protection
+    // is its permissions (owner only).
     static constexpr const char* kUser = "SYSDBA";
-    static constexpr const char* kPassword = "plumtrove";
 
     // A local path opens the file with the embedded engine, which holds it for this process
     // alone: when another engine holds it the error isHeldElsewhere(). "host:path",
-    // "host/port:path" and "inet://..." reach a server.
+    // "host/port:path" and "inet://..." reach a server, with the login configured for it
+    // (db/serverlogin.h; none configured is a DbError saying where to put it) and an
+    // encrypted wire: a server that cannot encrypt is refused.
     static Connection open(const std::string& dsn);
     static Connection open(const std::string& dsn, const std::string& user,
                            const std::string& password);

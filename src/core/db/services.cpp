@@ -11,6 +11,7 @@
 
 #include "app/sqlhelpers.h"
 #include "db/database.h"
+#include "db/serverlogin.h"
 
 using namespace Firebird;
 
@@ -24,7 +25,13 @@ DbError toError(IMaster* master, IStatus* s) {
     const int64_t gds = (errs && errs[0] == isc_arg_gds) ? int64_t(errs[1]) : 0;
     char state[6] = {0};
     fb_sqlstate(state, errs);
-    return DbError(buf, gds, state);
+    std::vector<int64_t> codes;
+    for (const intptr_t* v = errs; v && *v != isc_arg_end;) {
+        if (v[0] == isc_arg_gds) codes.push_back(int64_t(v[1]));
+        v += v[0] == isc_arg_cstring ? 3 : 2;
+    }
+    const std::string spanish = EngineErrorInSpanish(codes, buf);
+    return DbError(buf, gds, state, spanish.empty() ? std::string() : spanish + "\nDetalle: " + buf);
 }
 
 // One attachment to a service manager, detached when it goes out of scope.
@@ -38,12 +45,18 @@ public:
             provider_ = master_->getDispatcher();
             IXpbBuilder* spb = master_->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
             struct D { IXpbBuilder* b; ~D() { b->dispose(); } } guard{spb};
-            spb->insertString(st, isc_spb_user_name, Connection::kUser);
-            spb->insertString(st, isc_spb_password, Connection::kPassword);
             // A local company is served by this process's own engine, never by a local server
-            // that would then open the file a second time.
-            if (!Connection::isRemoteName(target.service))
+            // that would then open the file a second time; a server gets the configured login.
+            if (Connection::isRemoteName(target.service)) {
+                const std::optional<ServerLogin> login = ServerLoginFor(target.service);
+                if (!login) throw DbError(NoServerLoginMessage(target.service), isc_login);
+                spb->insertString(st, isc_spb_user_name, login->user.c_str());
+                spb->insertString(st, isc_spb_password, login->password.c_str());
+                spb->insertString(st, isc_spb_config, kServerWire);
+            } else {
+                spb->insertString(st, isc_spb_user_name, Connection::kUser);
                 spb->insertString(st, isc_spb_config, "Providers = Engine12");
+            }
             svc_ = provider_->attachServiceManager(st, target.service.c_str(), spb->getBufferLength(st),
                                                    spb->getBuffer(st));
         });

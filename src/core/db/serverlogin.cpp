@@ -1,0 +1,80 @@
+#include "db/serverlogin.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/inifile.h"
+#include "app/privatefile.h"
+
+namespace kesh::db {
+namespace {
+
+constexpr const char* kDefaultSection = "Servidor";
+
+std::optional<ServerLogin> loginIn(const IniFile& ini, const std::string& section) {
+    auto user = ini.value(section, "Usuario");
+    if (!user || user->empty()) return std::nullopt;
+    return ServerLogin{*user, ini.readString(section, "Clave")};
+}
+
+} // namespace
+
+std::string ServersIniPath() {
+    if (const char* p = std::getenv("KESH_SERVERS_INI"); p && *p) return p;
+    std::string base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h) base = std::string(h) + "/.config";
+    else base = ".";
+    return base + "/kesh2/servidores.ini";
+}
+
+std::string ServerNameOf(const std::string& dsn) {
+    for (const char* scheme : {"inet://", "inet4://", "inet6://", "xnet://"}) {
+        const std::string s = scheme;
+        if (dsn.rfind(s, 0) == 0) {
+            const std::string rest = dsn.substr(s.size());
+            return rest.substr(0, rest.find('/'));
+        }
+    }
+    if (dsn.empty() || dsn[0] == '/' || dsn[0] == '.' || dsn[0] == '~') return {};
+    const auto colon = dsn.find(':');
+    if (colon == std::string::npos || colon <= 1) return {};
+    return dsn.substr(0, colon);
+}
+
+std::optional<ServerLogin> ServerLoginFor(const std::string& dsn) {
+    const std::string path = ServersIniPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return std::nullopt;
+    struct stat st {};
+    // Passwords: a copy left readable by others is narrowed before it is used.
+    if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0) RestrictToOwner(path);
+    const IniFile ini = IniFile::load(path);
+    if (auto own = loginIn(ini, ServerNameOf(dsn))) return own;
+    return loginIn(ini, kDefaultSection);
+}
+
+void SaveServerLogin(const std::string& server, const ServerLogin& login) {
+    const std::string path = ServersIniPath();
+    std::error_code ec;
+    const auto dir = std::filesystem::path(path).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    IniFile ini = IniFile::load(path);
+    const std::string section = server.empty() ? kDefaultSection : server;
+    ini.writeString(section, "Usuario", login.user);
+    ini.writeString(section, "Clave", login.password);
+    ini.save(path);
+    RestrictToOwner(path);
+}
+
+std::string NoServerLoginMessage(const std::string& dsn) {
+    const std::string server = ServerNameOf(dsn);
+    return "No hay un usuario configurado para el servidor " + server +
+           ". Pida al administrador del servidor el usuario de Firebird de la oficina y anótelo en " +
+           ServersIniPath() + ", sección [" + server + "] o [Servidor], valores Usuario y Clave.";
+}
+
+} // namespace kesh::db

@@ -1,0 +1,49 @@
+#pragma once
+// Who this user is on a Firebird server. A company reached as "host:path" is opened with the
+// office user the server's administrator created, never with a name and password built into
+// the program: whoever knew those could read, change or drop every company on the server.
+//
+// The logins live in a per-user file readable by its owner only, ServersIniPath(): a section
+// per server as written before the colon of the company name ("oficina", "10.0.0.5/3050"),
+// or the section "Servidor" for any server without its own, each with the values `Usuario`
+// and `Clave`:
+//
+//     [Servidor]
+//     Usuario=CONTABLE
+//     Clave=...
+//
+// Local files are opened by this process's own engine and need no login.
+
+#include <optional>
+#include <string>
+
+namespace kesh::db {
+
+// The client setting every server connection carries: a server that would talk in clear is
+// refused rather than sent account names and amounts readable on the network.
+inline constexpr const char* kServerWire = "WireCrypt = Required";
+
+struct ServerLogin {
+    std::string user;
+    std::string password;
+};
+
+// $KESH_SERVERS_INI when set, else $XDG_CONFIG_HOME/kesh2/servidores.ini (~/.config).
+std::string ServersIniPath();
+
+// The server part of a company or service name: "oficina" for "oficina:/d/a.vrn",
+// "h/3050" for "h/3050:/d/a.vrn", "h:3050" for "inet://h:3050//d/a.vrn"; "" for a local path.
+std::string ServerNameOf(const std::string& dsn);
+
+// The login for the server of `dsn`, from its own section or else from "Servidor"; nothing
+// when neither names a user. The file is narrowed to its owner when it was readable by
+// others. Throws std::runtime_error when the file exists but cannot be read.
+std::optional<ServerLogin> ServerLoginFor(const std::string& dsn);
+
+// Keeps `login` for `server` (its own section), in the file written owner-only.
+void SaveServerLogin(const std::string& server, const ServerLogin& login);
+
+// The Spanish message for a server with no configured login.
+std::string NoServerLoginMessage(const std::string& dsn);
+
+} // namespace kesh::db
