@@ -81,8 +81,6 @@ constexpr ReportLayout kReportLayouts[] = {
          return VatLayout(key, std::move(ctx), std::move(rows), app, vouchers::VoucherSide::Sales,
                           app.settings.Vimp);
      }},
-}
-
     {"Compras", ListingOf},
     {"Ventas", ListingOf},
     {"Proveedores", ListingOf},

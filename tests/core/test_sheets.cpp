@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "app/fbtools.h"
+#include "app/sqlhelpers.h"
+#include "vouchers/vatbooks.h"
 #include "reports/reportcatalog.h"
 #include "reports/sheets.h"
 #include "reports/xlsfile.h"
@@ -326,4 +328,49 @@ TEST(SheetsLong, ASheetPastTheRowsOfAnXlsIsWrittenAsXlsx) {
     // The last long entry: 15 + 2999 debited on two lines, credited on one.
     EXPECT_EQ(At(c, r.rows, 6), "N 3014.00");
     EXPECT_EQ(At(c, r.rows, 7), "N 3014.00");
+}
+
+// The VAT book sheet of the demo's purchases in March 2026: the month in row 6, the headings
+// of the chosen columns (the side's main rates among them), one row per voucher of the book
+// and the shaded totals equal to the book's own.
+TEST(SheetsVat, PurchasesBookWithTheChosenColumnsAndTotals) {
+    const std::string dsn = test::CopyTemplate("demo0.fdb", "sheets_vat");
+    AppContext ctx;
+    ctx.companyPath = dsn;
+    ctx.currentEj.id = int(db::WithTransaction(
+        dsn, [](db::Transaction& tr) { return tr.queryInt("select min(id) from ejerc"); }));
+    ctx.companyData.nombre = "Demo";
+    ctx.settings.CMes = MonthIndex(2026, 3);
+    ctx.settings.Cimp.fill(false);
+    ctx.settings.Cimp[1] = ctx.settings.Cimp[2] = ctx.settings.Cimp[12] = true;
+
+    const std::string path = (test::ScratchDir("sheet_vat") / "IvaCompras.xls").string();
+    const SheetResult r =
+        WriteReportSheet("IvaCompras", OpenReportStream(dsn, "IvaCompras", ctx, {}), SheetContextOf(ctx), path);
+    const Cells c = ReadBack(r.path);
+    const auto rows = std::get<std::vector<vouchers::VatBookRow>>(db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return GatherReport(tr, "IvaCompras", ctx, {}); }));
+    ASSERT_FALSE(rows.empty());
+
+    EXPECT_EQ(At(c, 1, 1), "T Informe: Libro IVA Compras");
+    EXPECT_EQ(At(c, 6, 1), "T Mes       : MAR/2026");
+    EXPECT_EQ(At(c, 8, 2), "T FACTURA");
+    EXPECT_EQ(At(c, 8, 4), "T PROVEEDOR");
+    EXPECT_EQ(At(c, 8, 5), "T NETO");
+    EXPECT_EQ(At(c, 8, 6).rfind("T IVA ", 0), 0u);
+    EXPECT_EQ(At(c, 8, 7), "T TOTAL");
+    EXPECT_EQ(At(c, 8, 8), "") << "only the chosen columns";
+    Amount neto, total;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int row = int(9 + i);
+        EXPECT_EQ(At(c, row, 2), "T " + rows[i].tipnro);
+        EXPECT_EQ(At(c, row, 5), N(rows[i].at(1)));
+        EXPECT_EQ(At(c, row, 7), N(rows[i].at(12)));
+        neto += rows[i].at(1);
+        total += rows[i].at(12);
+    }
+    const int last = int(9 + rows.size());
+    EXPECT_EQ(At(c, last, 1), "T TOTALES. . . . . . .");
+    EXPECT_EQ(At(c, last, 5), N(neto));
+    EXPECT_EQ(At(c, last, 7), N(total));
 }

@@ -119,6 +119,7 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "Compras",
          .sheetTitle = "Informe: LISTADO DE COMPRAS",
          .configurable = false,
+         .spreadsheet = false, // the listings have no sheet yet: "Excel" stays grey
          .source = ListingSource("QC")},
         {.key = "Ventas",
          .caption = "Informe Ventas",
@@ -126,6 +127,7 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "Ventas",
          .sheetTitle = "Informe: LISTADO DE VENTAS",
          .configurable = false,
+         .spreadsheet = false, // the listings have no sheet yet: "Excel" stays grey
          .source = ListingSource("QV")},
         {.key = "Proveedores",
          .caption = "Informe Proveedores",
@@ -133,6 +135,7 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "Proveedores",
          .sheetTitle = "Informe: LISTADO DE PROVEEDORES",
          .configurable = false,
+         .spreadsheet = false, // the listings have no sheet yet: "Excel" stays grey
          .source = ListingSource("QP")},
         {.key = "Clientes",
          .caption = "Informe Clientes",
@@ -140,6 +143,7 @@ std::vector<ReportDescriptor> MakeTable() {
          .fileName = "Clientes",
          .sheetTitle = "Informe: LISTADO DE CLIENTES",
          .configurable = false,
+         .spreadsheet = false, // the listings have no sheet yet: "Excel" stays grey
          .source = ListingSource("QCL")},
     };
 }

@@ -9,6 +9,8 @@
 
 #include "reports/reportcatalog.h"
 #include "reports/xlsfile.h"
+#include "app/sqlhelpers.h"
+#include "vouchers/vatbooks.h"
 
 namespace kesh::reports {
 
@@ -348,6 +350,52 @@ void AnalysisSheet(SheetWriter& w, Rows<AnalysisRow> rows, const SheetContext& c
     });
 }
 
+// Rows 1-6 (title, company, "Mes"), the headings with the amounts chosen for the book, a row
+// per voucher and the shaded totals.
+void VatSheet(SheetWriter& w, Rows<vouchers::VatBookRow> rows, const SheetContext& ctx,
+              std::string_view title, vouchers::VoucherSide side) {
+    const bool purchases = side == vouchers::VoucherSide::Purchases;
+    const std::array<bool, 13>& chosen = purchases ? ctx.purchasesColumns : ctx.salesColumns;
+    const vouchers::MainVatRates rates =
+        ctx.dsn.empty() ? vouchers::MainVatRates{} : vouchers::ReadMainVatRates(ctx.dsn, side);
+    w.text(1, 1, std::string(title));
+    CompanyLines(w, 2, ctx.company);
+    const Date month = MonthStart(purchases ? ctx.purchasesMonth : ctx.salesMonth);
+    if (!month.isZero()) {
+        int y = 0, m = 0, d = 0;
+        month.toYmd(y, m, d);
+        w.text(1, 6, "Mes       : " + MonthLabel(month).substr(0, 3) + "/" + std::to_string(y));
+    }
+    const std::string headings[12] = {"NETO",    vouchers::RateLabel(rates.first),
+                                      vouchers::RateLabel(rates.second), "IMP.INT",
+                                      "RET.IVA", "PER.IVA", "RET.IB", "PER.IB",
+                                      "ADIC.1",  "ADIC.2", "ADIC.3", "TOTAL"};
+    Headings(w, {{"FECHA", kShaded}, {"FACTURA", kCentredShaded}, {"CUIT", kShaded},
+                 {purchases ? "PROVEEDOR" : "CLIENTE", kShaded}});
+    std::vector<int> columns;
+    for (int n = 1; n <= 12; ++n)
+        if (chosen[std::size_t(n)]) {
+            w.text(5 + int(columns.size()), 8, headings[n - 1], kRightShaded);
+            columns.push_back(n);
+        }
+    std::array<Amount, 13> totals{};
+    int row = 9;
+    EachRow(rows, [&](const vouchers::VatBookRow& r, size_t) {
+        w.text(1, row, r.fech.toDisplay());
+        w.text(2, row, r.tipnro);
+        w.text(3, row, r.cuit);
+        w.text(4, row, r.prove);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            w.number(5 + int(i), row, Units(r.at(columns[i])));
+            totals[std::size_t(columns[i])] += r.at(columns[i]);
+        }
+        ++row;
+    });
+    w.text(1, row, "TOTALES. . . . . . .", kShaded);
+    for (size_t i = 0; i < columns.size(); ++i)
+        w.number(5 + int(i), row, Units(totals[std::size_t(columns[i])]), kShaded);
+}
+
 } // namespace
 
 SheetContext SheetContextOf(const AppContext& c) {
@@ -357,6 +405,11 @@ SheetContext SheetContextOf(const AppContext& c) {
     s.to = c.reportRange.toDate;
     s.arrastrarSaldos = c.settings.Marrastrasaldos;
     s.levels = c.settings.Bnivel;
+    s.dsn = c.companyPath;
+    s.purchasesMonth = c.settings.CMes;
+    s.salesMonth = c.settings.VMes;
+    s.purchasesColumns = c.settings.Cimp;
+    s.salesColumns = c.settings.Vimp;
     return s;
 }
 
@@ -372,6 +425,10 @@ SheetResult WriteReportSheet(const std::string& key, ReportStream rows, const Sh
     else if (key == "Mayor") LedgerSheet(w, Take<LedgerRow>(rows), ctx, title);
     else if (key == "SumasySaldos") TrialSheet(w, Take<TrialRow>(rows), ctx, title);
     else if (key == "AnalisisDeCuenta") AnalysisSheet(w, Take<AnalysisRow>(rows), ctx);
+    else if (key == "IvaCompras")
+        VatSheet(w, Take<vouchers::VatBookRow>(rows), ctx, title, vouchers::VoucherSide::Purchases);
+    else if (key == "IvaVentas")
+        VatSheet(w, Take<vouchers::VatBookRow>(rows), ctx, title, vouchers::VoucherSide::Sales);
     else throw std::invalid_argument("El informe " + key + " no tiene planilla.");
     return w.finish();
 }

@@ -11,6 +11,7 @@
 // Rows are read from the report's stream as they are written, so a ledger of a year does not
 // sit in memory; whatever fails (the database, the disk) leaves no file behind.
 
+#include <array>
 #include <string>
 
 #include "app/context.h"
@@ -26,6 +27,11 @@ struct SheetContext {
     std::array<bool, 6> levels{false, true, true, true, true, true}; // balance: levels[1..5]
     std::string title;          // row 1 of the account analysis (its report title)
     std::string subtitle;       // row 2 of the account analysis ("Cuenta: ...")
+    // The VAT books: the company (for the side's main rates), and each side's month and
+    // chosen columns as kept for its book (CMes/Cimp, VMes/Vimp).
+    std::string dsn;
+    int purchasesMonth = 0, salesMonth = 0;
+    std::array<bool, 13> purchasesColumns{}, salesColumns{};
 };
 SheetContext SheetContextOf(const AppContext& ctx);
 
