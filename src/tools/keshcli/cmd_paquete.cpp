@@ -2,6 +2,7 @@
 // entry import from text of the accounting menu, for batch work: the same checks, the same
 // lists and messages; the exit status is 0 only when nothing was refused.
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -34,8 +35,10 @@ FiscalYear YearArg(const std::string& dsn, const std::string& arg) {
     throw std::runtime_error("No existe el ejercicio " + arg + ".");
 }
 
-// Progress on the error stream, so that the standard output keeps only the lists.
+// Progress on the error stream every hundred entries, so that the standard output keeps only
+// the lists.
 void Progress(int done, int total) {
+    if (done % 100 != 0 && done != total) return;
     std::fprintf(stderr, "\r%d / %d asientos", done, total);
     std::fflush(stderr);
 }
@@ -97,6 +100,14 @@ int ImportarAsientos(const std::vector<std::string>& argv) {
     const std::string dsn = a.positional[0];
     const FiscalYear ej = YearArg(dsn, a.get("ejercicio"));
     const packages::TextReading r = packages::ReadTextEntriesFile(dsn, ej.id, a.positional[1]);
+    // The lists come after the import, as the package import's do: nothing is printed while
+    // the entries are being written.
+    packages::TextImportResult done;
+    if (!a.has("verificar")) {
+        done = packages::ImportTextEntries(dsn, ej.id, r.entries,
+                                           a.has("progreso") ? Progress : std::function<void(int, int)>());
+        if (a.has("progreso")) std::fprintf(stderr, "\n");
+    }
     std::printf("%s\n", packages::kPreviewHeading);
     for (const std::string& l : packages::PreviewLines(r)) std::printf("%s\n", l.c_str());
     if (!r.refused.empty()) {
@@ -104,9 +115,6 @@ int ImportarAsientos(const std::vector<std::string>& argv) {
         for (const std::string& l : packages::RefusedListLines(r)) std::printf("%s\n", l.c_str());
     }
     if (!a.has("verificar")) {
-        const packages::TextImportResult done = packages::ImportTextEntries(
-            dsn, ej.id, r.entries, a.has("progreso") ? Progress : std::function<void(int, int)>());
-        if (a.has("progreso")) std::fprintf(stderr, "\n");
         std::printf("%s\n", done.message.c_str());
         if (!done.ok) return 1;
     }
