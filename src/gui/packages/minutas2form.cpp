@@ -139,6 +139,10 @@ bool TMinutas2Form::Import() {
 
 namespace kesh::gui {
 bool ShowImportarAsientos(QWidget* parent, AppContext& ctx) {
+    if (ctx.currentEj.id == 0) {
+        ShowNotice(parent, QStringLiteral("Debe seleccionar un ejercicio."));
+        return false;
+    }
     TMinutas2Form dlg(ctx, parent);
     return dlg.exec() == QDialog::Accepted;
 }
