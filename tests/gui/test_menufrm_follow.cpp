@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
@@ -30,6 +31,7 @@
 #include "gui/app/menufrm.h"
 #include "gui/app/nuevaempresafrm.h"
 #include "gui/entries/brasifrm.h"
+#include "gui/entries/edasifrm.h"
 #include "gui/widgets/dialogs.h"
 #include "frametest.h"
 #include "screenshot.h"
@@ -126,6 +128,59 @@ private slots:
         QCOMPARE(EntriesShown(), demoEntries);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
         Shot(w, "seguir_demo_otra_vez");
+        w.close();
+    }
+
+    // An entry being typed beside the browser is not dropped with it: a change of year or of
+    // company, and the end of the program, first ask about it; "Cancelar" keeps the entry, the
+    // year and the company on screen.
+    void openEditorIsAskedAboutBeforeTheBrowsersReopen() {
+        kesh::test::FreshInstall("follow_editor");
+        TMenuFrm w;
+        QVERIFY(w.Startup());
+        const int demoYear = w.context().currentEj.id;
+        w.BtAgregarClick();
+        w.EdDescrip->setText(QStringLiteral("Siguiente"));
+        w.BtEjAceptarClick();
+        int otherRow = -1, demoRow = -1;
+        for (int i = 0; i < w.EjList->count(); ++i) {
+            if (w.EjList->item(i)->text().endsWith(QStringLiteral("Siguiente"))) otherRow = i;
+            if (w.EjList->currentRow() == i) demoRow = i;
+        }
+        QVERIFY(otherRow >= 0 && demoRow >= 0);
+
+        w.actAsientos->trigger();
+        TBrAsiFrm* b = TBrAsiFrm::instance();
+        QVERIFY(b && b->model->rowCount() > 0);
+        int generic = -1;
+        for (size_t i = 0; i < b->model->rows().size() && generic < 0; ++i)
+            if (b->model->rows()[i].clas == 0) generic = int(i);
+        QVERIFY(generic >= 0);
+        b->GridAsi->setCurrentIndex(b->model->index(generic, 0));
+        b->BtModificarClick();
+        QPointer<kesh::gui::TEdAsiFrm> ed = kesh::gui::TEdAsiFrm::openJournalForm();
+        QVERIFY(ed && ed->isVisible());
+        ed->EdDescrip->setText(ed->EdDescrip->text() + QStringLiteral(" corregido"));
+
+        DS::clearShown();
+        DS::pushSaveAnswer(kesh::gui::SaveAnswer::Cancel);
+        w.EjList->setCurrentRow(otherRow);
+        w.EjListClick();
+        QCOMPARE(DS::last(), QString::fromUtf8(kesh::gui::kAskSaveChanges));
+        QVERIFY(ed && ed->isVisible());
+        QCOMPARE(w.context().currentEj.id, demoYear);
+        QCOMPARE(w.EjList->currentRow(), demoRow);
+        QCOMPARE(TBrAsiFrm::instance(), b);
+
+        DS::pushSaveAnswer(kesh::gui::SaveAnswer::Cancel);
+        w.close();
+        QVERIFY(ed && ed->isVisible());
+
+        DS::pushSaveAnswer(kesh::gui::SaveAnswer::Discard);
+        w.EjList->setCurrentRow(otherRow);
+        w.EjListClick();
+        QVERIFY(!ed || !ed->isVisible());
+        QVERIFY(w.context().currentEj.id != demoYear);
         w.close();
     }
 

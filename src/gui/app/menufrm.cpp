@@ -58,6 +58,7 @@
 #include "gui/vouchers/conceptosfrm.h"
 #include "gui/vouchers/tipoperfrm.h"
 #include "gui/widgets/dialogs.h"
+#include "gui/widgets/unsavedchanges.h"
 #include "gui/yearend/actualizarbasesfrm.h"
 #include "gui/yearend/cierrefrm.h"
 #include "gui/yearend/respaldo.h"
@@ -549,6 +550,8 @@ bool TMenuFrm::CheckLevel(int maxLevel) {
 bool TMenuFrm::OpenCompany() { return OpenCompanyKeeping(0); }
 
 bool TMenuFrm::OpenCompanyKeeping(int yearId) {
+    // The browsers open again on the company: what is being typed beside them is asked about.
+    if (!CloseModelessEditors(mdi_)) return false;
     db::CompanyState st;
     std::optional<db::Connection> conn;
     try {
@@ -653,6 +656,12 @@ void TMenuFrm::SelectCurrentYear() {
 
 void TMenuFrm::EjListClick() {
     const int before = ctx_.currentEj.id;
+    if (!CloseModelessEditors(mdi_)) {
+        // An editor kept open holds an entry of the year on screen: the year stays.
+        for (int i = 0; i < EjList->count(); ++i)
+            if (db::FiscalYearItemId(S(EjList->item(i)->text())) == before) EjList->setCurrentRow(i);
+        return;
+    }
     SelectCurrentYear();
     // The browsers show one year: they open again on the new one.
     if (ctx_.currentEj.id != before) ReopenBrowsers();
@@ -843,6 +852,10 @@ void TMenuFrm::closeEvent(QCloseEvent* e) {
         e->accept();
         return;
     }
+    if (!CloseModelessEditors(mdi_)) {
+        e->ignore();
+        return;
+    }
     closing_ = true;
     timer_->stop();
     try {
@@ -875,7 +888,7 @@ void TMenuFrm::takeDailyCopy() {
 void TMenuFrm::enConstruccion() { ShowMessage(this, QStringLiteral("En construcción")); }
 
 void TMenuFrm::NuevaClick() {
-    if (!CheckLevel(level::kNuevaEmpresa)) return;
+    if (!CheckLevel(level::kNuevaEmpresa) || !CloseModelessEditors(mdi_)) return;
     TNuevaEmpresaFrm dlg(ctx_.appDir, this);
     if (dlg.exec() != QDialog::Accepted) return;
     ctx_.companyPath = dlg.createdPath();
@@ -890,6 +903,7 @@ void TMenuFrm::NuevaClick() {
 }
 
 void TMenuFrm::AbrirClick() {
+    if (!CloseModelessEditors(mdi_)) return;
     TAbrirEmpresaFrm dlg(ctx_.appDir, this);
     const std::string previous = ctx_.companyPath;
     if (dlg.exec() == QDialog::Accepted) ctx_.companyPath = dlg.companyPath();

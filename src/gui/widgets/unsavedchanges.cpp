@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -59,6 +61,25 @@ bool CloseWithoutSaving(QWidget* editor, bool changed, const std::function<void(
         return false;
     }
     return false;
+}
+
+namespace {
+// Dialogs are windows of their own, so isAncestorOf does not reach them.
+bool OwnedBy(const QWidget* w, const QWidget* owner) {
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (p == owner) return true;
+    return false;
+}
+} // namespace
+
+bool CloseModelessEditors(const QWidget* owner) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* d = qobject_cast<QDialog*>(w);
+        if (!d || !d->isVisible() || d->isModal() || !OwnedBy(d, owner)) continue;
+        d->close();
+        if (d->isVisible()) return false;
+    }
+    return true;
 }
 
 } // namespace kesh::gui

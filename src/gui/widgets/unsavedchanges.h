@@ -40,4 +40,11 @@ private:
 // with its message when it did not) and false is returned; "Cancelar" keeps the editor open.
 bool CloseWithoutSaving(QWidget* editor, bool changed, const std::function<void()>& save);
 
+// Before the open company or year changes, or the program ends: every editor left open by a
+// window under `owner` (a dialog that is not modal, such as an entry opened from the browser)
+// is closed as its "Cerrar" would, so typed work is asked about rather than dropped with its
+// browser. False when one stays open ("Cancelar", or a save that failed): the change must not
+// go on.
+bool CloseModelessEditors(const QWidget* owner);
+
 } // namespace kesh::gui
