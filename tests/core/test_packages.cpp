@@ -88,7 +88,9 @@ TEST(PackageLine, ReadingOddLines) {
         EXPECT_EQ(r.conceptNo, c.conceptNo) << c.text;
         EXPECT_EQ(r.side, c.side) << c.text;
         EXPECT_EQ(r.amountOk, c.amountOk) << c.text;
-        if (c.amountOk) EXPECT_EQ(r.amount.cents(), c.cents) << c.text;
+        if (c.amountOk) {
+            EXPECT_EQ(r.amount.cents(), c.cents) << c.text;
+        }
         EXPECT_EQ(r.detail, c.detail) << c.text;
     }
 }

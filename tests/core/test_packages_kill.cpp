@@ -58,7 +58,9 @@ void KillAt(const std::string& target, const std::string& name, std::vector<std:
     cli.wait(30s);
     const int64_t kept = Count(dsn);
     EXPECT_TRUE(kept == 0 || kept == kEntries) << "killed at " << at << ": " << kept << " entries kept";
-    if (at < kEntries) EXPECT_EQ(kept, 0) << "killed at " << at;
+    if (at < kEntries) {
+        EXPECT_EQ(kept, 0) << "killed at " << at;
+    }
     db::ReleasePooled(dsn);
     const db::CompanyCheck c = db::CheckCompany(dsn);
     EXPECT_TRUE(c.ok()) << c.text();
