@@ -118,6 +118,27 @@ TEST_F(EnvTest, UserFolderDefaultsUnderHome) {
     EXPECT_EQ(readAll(home / ".local/share/kesh2" / "demo0.fdb"), "demo company");
 }
 
+// An installed package: /usr/bin holds the programs, /usr/share/kesh2 their files. Even when
+// the user may write to the programs' folder (root), the data goes to the user's folder.
+TEST_F(EnvTest, WritableFolderOfInstalledProgramsIsNotTheInstallation) {
+    const fs::path prefix = test::ScratchDir("appdir-installed");
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "kesh2");
+    writeAll(prefix / "bin" / "kesh2", "program");
+    writeAll(prefix / "share" / "kesh2" / "kesh0.fdb", "empty company");
+    writeAll(prefix / "share" / "kesh2" / "demo0.fdb", "demo company");
+    const fs::path data = test::ScratchDir("appdir-installed-data");
+    setEnv("KESH_HOME", std::nullopt);
+    setEnv("XDG_DATA_HOME", data.string());
+
+    EXPECT_EQ(LocateAppDir((prefix / "bin").string()), (data / "kesh2").string());
+    EXPECT_FALSE(fs::exists(data / "kesh2")); // locating makes nothing
+    EXPECT_EQ(ResolveAppDir((prefix / "bin").string()), (data / "kesh2").string());
+    EXPECT_EQ(readAll(data / "kesh2" / "demo0.fdb"), "demo company");
+    EXPECT_FALSE(fs::exists(prefix / "bin" / "Datos"));
+    EXPECT_FALSE(fs::exists(prefix / "bin" / "kesh0.fdb"));
+}
+
 TEST(SeedAppDir, InstalledProgramTakesTemplatesFromShare) {
     const fs::path prefix = test::ScratchDir("seed-prefix");
     fs::create_directories(prefix / "bin");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 
+#include "app/fbtools.h"
 #include "app/maintenance.h"
 #include "db/database.h"
 #include "db/services.h"
@@ -158,7 +159,16 @@ TEST(UpdateAllCompanies, NoScriptsUpdatesNothingAndSaysWhy) {
         << rep.failureText();
 }
 
-// keshsetup: its three scripts, the data folder first, one log line per run of every script.
+// The log of keshsetup, line by line.
+std::vector<std::string> setupLog(const fs::path& app) {
+    std::ifstream log(SetupLogPath(app.string()));
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(log, l);) lines.push_back(l);
+    return lines;
+}
+
+// keshsetup: the library line, then its three scripts, the data folder first, one log line
+// per run of every script.
 TEST(SetupScripts, LogListsEachRunDataFolderFirst) {
     const fs::path app = test::ScratchDir("setup");
     const fs::path program = test::ScratchDir("setup-program");
@@ -166,30 +176,88 @@ TEST(SetupScripts, LogListsEachRunDataFolderFirst) {
     fs::create_directories(app / "Datos" / "sub");
     fs::copy_file(test::AppDir() / "kesh0.fdb", app / "Datos" / "sub" / "b.vrn");
     makeFirstReleaseCompany(app / "Datos" / "a.vrn");
-    const UpdateReport rep = RunSetupScripts(app.string(), program.string());
+    const UpdateReport rep = RunSetupScripts(app.string(), program.string(), "/opt/firebird");
     EXPECT_TRUE(rep.allOk()) << rep.failureText();
 
-    std::ifstream log(SetupLogPath(app.string()));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(log, l);) lines.push_back(l);
-    ASSERT_EQ(lines.size(), 6u);
-    for (size_t i = 0; i < lines.size(); ++i) {
+    const std::vector<std::string> lines = setupLog(app);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], SetupLibraryLine("/opt/firebird"));
+    for (size_t i = 0; i < 6; ++i) {
         const std::string company = (app / "Datos" / (i % 2 == 0 ? "a.vrn" : "sub/b.vrn")).string();
         const std::string script = (program / kSetupScripts[i / 2]).string();
-        EXPECT_EQ(lines[i], "Ok:  \"" + script + "\" \"" + company + "\";");
+        EXPECT_EQ(lines[i + 1], "Ok:  \"" + script + "\" \"" + company + "\";");
     }
     EXPECT_EQ(metadata((app / "Datos" / "a.vrn").string()), metadata((test::AppDir() / "kesh0.fdb").string()));
 
     // A script missing from the installation is a failure in the log, not an "Ok".
     fs::remove(program / kSetupScripts[1]);
-    RunSetupScripts(app.string(), program.string());
-    std::ifstream log2(SetupLogPath(app.string()));
-    std::vector<std::string> again;
-    for (std::string l; std::getline(log2, l);) again.push_back(l);
-    ASSERT_EQ(again.size(), 6u);
-    EXPECT_EQ(again[2].rfind("Err: ", 0), 0u) << again[2];
+    RunSetupScripts(app.string(), program.string(), "");
+    const std::vector<std::string> again = setupLog(app);
+    ASSERT_EQ(again.size(), 7u);
+    EXPECT_EQ(again[0], SetupLibraryLine(""));
     EXPECT_EQ(again[3].rfind("Err: ", 0), 0u) << again[3];
-    EXPECT_NE(again[4].find("falló un script anterior"), std::string::npos) << again[4];
+    EXPECT_EQ(again[4].rfind("Err: ", 0), 0u) << again[4];
+    EXPECT_NE(again[5].find("falló un script anterior"), std::string::npos) << again[5];
+}
+
+// Firebird 3 needs no function library: the log says so, with or without a server, and
+// names the server's folder when there is one.
+TEST(SetupScripts, LibraryStepCopiesNothingAndSaysWhy) {
+    for (const std::string server : {"", "/usr/lib/x86_64-linux-gnu/firebird/3.0"}) {
+        const std::string line = SetupLibraryLine(server);
+        EXPECT_EQ(line.rfind("Ok:  ", 0), 0u) << line;
+        EXPECT_NE(line.find("no se copia ninguna biblioteca"), std::string::npos) << line;
+        EXPECT_NE(line.find("f_lrtrim"), std::string::npos) << line;
+        if (!server.empty()) EXPECT_NE(line.find("\"" + server + "\""), std::string::npos) << line;
+    }
+    EXPECT_EQ(FirebirdServerDir("/configurado"), "/configurado");
+}
+
+// The program itself, as an administrator runs it after an upgrade: the companies of an
+// older schema in the data folder and its subfolder are brought up to the current one, each
+// is logged, and the exit status says whether all went well.
+TEST(SetupScripts, ProgramUpdatesOldCompaniesAndSetsItsExitStatus) {
+    const fs::path app = installation("setup-program-run");
+    fs::create_directories(app / "Datos" / "sucursal");
+    makeFirstReleaseCompany(app / "Datos" / "a.vrn");
+    makeFirstReleaseCompany(app / "Datos" / "sucursal" / "b.vrn");
+    const std::string setup = (test::AppDir() / "keshsetup").string();
+    const std::vector<std::string> run = {"/usr/bin/env", "KESH_HOME=" + app.string(),
+                                          "KESH_FIREBIRD_DIR=/srv/firebird", setup};
+
+    const ToolRun ok = RunTool(run);
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    std::vector<std::string> lines = setupLog(app);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], SetupLibraryLine("/srv/firebird"));
+    for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind("Ok:  ", 0), 0u) << lines[i];
+    for (const char* company : {"a.vrn", "sucursal/b.vrn"}) {
+        const std::string file = (app / "Datos" / company).string();
+        EXPECT_EQ(metadata(file), metadata((test::AppDir() / "kesh0.fdb").string())) << company;
+        EXPECT_EQ(db::WithTransaction(file, [](db::Transaction& tr) {
+                      return tr.queryText("select nombre from empresa");
+                  }),
+                  "Ñandú Viejo S.R.L.");
+    }
+
+    // A file that is no company: its lines say "Err: ", the others are still updated, and the
+    // exit status is 1 with the failure on the error output.
+    { std::ofstream(app / "Datos" / "roto.vrn") << "no es una base de datos"; }
+    const ToolRun bad = RunTool(run);
+    EXPECT_EQ(bad.exitCode, 1) << bad.output;
+    EXPECT_NE(bad.output.find("roto.vrn"), std::string::npos) << bad.output;
+    lines = setupLog(app);
+    ASSERT_EQ(lines.size(), 10u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const bool broken = lines[i].find("roto.vrn") != std::string::npos;
+        EXPECT_EQ(lines[i].rfind(broken ? "Err: " : "Ok:  ", 0), 0u) << lines[i];
+    }
+
+    // No data folder: nothing to log into, exit status 2.
+    fs::remove_all(app / "Datos");
+    const ToolRun none = RunTool(run);
+    EXPECT_EQ(none.exitCode, 2) << none.output;
+    EXPECT_NE(none.output.find("log.txt"), std::string::npos) << none.output;
 }
 
 // The update runs on a company this process has open (the program keeps the main connection
@@ -213,6 +281,6 @@ TEST(UpdateAllCompanies, RunsOnACompanyThisProcessHasOpen) {
     const db::ValidationResult v = db::ValidateDatabase(company);
     EXPECT_TRUE(v.clean()) << v.errorCount;
     // Setup's scripts too (they rebuild the stored balances), on the same open company.
-    const UpdateReport setup = RunSetupScripts(app.string(), scripts());
+    const UpdateReport setup = RunSetupScripts(app.string(), scripts(), "");
     EXPECT_TRUE(setup.allOk()) << setup.failureText();
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "accounts/chart.h"
 #include "accounts/codes.h"
 #include "accounts/text.h"
 
@@ -231,6 +232,57 @@ std::string FormatDebitCredit(Amount a) {
     if (a.isZero()) return "";
     if (a.cents() < 0) return "(" + FormatAmount(a.abs()) + ")";
     return FormatAmount(a);
+}
+
+// ---- ChartBrowserReader -------------------------------------------------------------------
+
+template <class F>
+auto ChartBrowserReader::read(F&& work) {
+    if (!conn_ || !conn_->isOpen()) conn_ = db::Connection::open(dsn_);
+    db::Transaction tr = conn_->begin({db::Isolation::ReadCommitted, true, -1});
+    auto result = work(tr);
+    tr.commit();
+    return result;
+}
+
+int ChartBrowserReader::yearSelector(int currentYearId) {
+    return read([&](db::Transaction& tr) { return YearSelector(tr, currentYearId); });
+}
+
+std::vector<AccountListRow> ChartBrowserReader::list(const AccountListQuery& q) {
+    return read([&](db::Transaction& tr) { return LoadAccountList(tr, q); });
+}
+
+ChartBrowserReader::Ledger ChartBrowserReader::ledger(std::string_view code, int selector) {
+    return read([&](db::Transaction& tr) {
+        return Ledger{LoadLedger(tr, code, selector), LoadLedgerTotals(tr, code, selector)};
+    });
+}
+
+std::vector<YearBalanceRow> ChartBrowserReader::yearBalances(std::string_view code, int selector) {
+    return read([&](db::Transaction& tr) { return LoadYearBalances(tr, code, selector); });
+}
+
+std::optional<PartyData> ChartBrowserReader::partyData(int idaux) {
+    return read([&](db::Transaction& tr) -> std::optional<PartyData> {
+        PartyData p;
+        if (!LoadPartyData(tr, idaux, p)) return std::nullopt;
+        return p;
+    });
+}
+
+std::string ChartBrowserReader::proposeNextCode(std::string_view code) {
+    return read([&](db::Transaction& tr) { return ProposeNextCode(tr, code); });
+}
+
+std::string ChartBrowserReader::proposePartyCode(int clase) {
+    return read([&](db::Transaction& tr) { return ProposePartyCode(tr, clase); });
+}
+
+std::string ChartBrowserReader::deleteRefusal(const AccountListRow& row, int currentYearId) {
+    return read([&](db::Transaction& tr) {
+        return BrowserDeleteRefusal(tr, row, YearSelector(tr, currentYearId));
+    });
 }
 
 } // namespace kesh

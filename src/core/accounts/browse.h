@@ -4,6 +4,7 @@
 // year (pSaldos3) and its customer/provider data (auxctas). Also the amount texts of the
 // browser and the year selector the ledger procedures take.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,6 +123,39 @@ struct PartyData {
 bool LoadPartyData(db::Transaction& tr, int idaux, PartyData& out);
 // "Neto(D) IVA(D) Tot(C) ": the ticked concepts with their sides.
 std::string PartyConceptsText(std::string_view activ, std::string_view deha);
+
+// ---- the browser's reads ------------------------------------------------------------------
+
+// The accounts browser reads on every move of the cursor (list, ledger, balances, party data):
+// one connection of its own, kept while the browser is open, each read a read-only
+// transaction that sees what other programs committed.
+class ChartBrowserReader {
+public:
+    explicit ChartBrowserReader(std::string dsn) : dsn_(std::move(dsn)) {}
+
+    int yearSelector(int currentYearId);
+    std::vector<AccountListRow> list(const AccountListQuery& q);
+    struct Ledger {
+        std::vector<LedgerRow> rows;
+        LedgerTotals totals;
+    };
+    Ledger ledger(std::string_view code, int selector);
+    std::vector<YearBalanceRow> yearBalances(std::string_view code, int selector);
+    std::optional<PartyData> partyData(int idaux);
+    std::string proposeNextCode(std::string_view code);
+    std::string proposePartyCode(int clase);
+    // BrowserDeleteRefusal with the year selector of the current year.
+    std::string deleteRefusal(const AccountListRow& row, int currentYearId);
+    // Lets the company go (the browser closes, or another program needs the file).
+    void close() { conn_.reset(); }
+
+private:
+    template <class F>
+    auto read(F&& work);
+
+    std::string dsn_;
+    std::optional<db::Connection> conn_;
+};
 
 // ---- amount texts -------------------------------------------------------------------------
 

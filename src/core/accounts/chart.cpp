@@ -374,4 +374,36 @@ std::string WithoutTrailingDot(std::string_view code) {
     return s;
 }
 
+// The editors' operations, each committed on its own or rolled back as a whole.
+std::string ValidateNewAccount(const std::string& dsn, std::string_view code, bool imputable) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return ValidateNewAccount(tr, code, imputable); });
+}
+
+std::string CreateAccount(const std::string& dsn, const NewAccount& account) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return CreateAccount(tr, account); });
+}
+
+std::string ChangeAccount(const std::string& dsn, std::string_view code, const std::string& name,
+                          const std::string& token, bool imputable, int ajus) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return ChangeAccount(tr, code, name, token, imputable, ajus); });
+}
+
+std::string ChangeAccountCode(const std::string& dsn, std::string_view oldCode, std::string_view newCode) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return ChangeAccountCode(tr, oldCode, newCode); });
+}
+
+std::string RemoveLevel(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return RemoveLevel(tr, code); });
+}
+
+std::string DeleteAccount(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return DeleteAccount(tr, code); });
+}
+
+int SetAdjustmentRange(const std::string& dsn, std::string_view fromCode, std::string_view toCode, int ajus) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return SetAdjustmentRange(tr, fromCode, toCode, ajus); });
+}
+
 } // namespace kesh

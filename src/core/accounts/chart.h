@@ -32,6 +32,7 @@ bool IsWellFormedCode(std::string_view code);
 // imputable.", "No se puede crear una cuenta imputable para la cuenta madre P", "No se puede
 // crear una cuenta de grupo para la cuenta madre P". "Ok" when all pass.
 std::string ValidateNewAccount(db::Transaction& tr, std::string_view code, bool imputable);
+std::string ValidateNewAccount(const std::string& dsn, std::string_view code, bool imputable);
 
 struct NewAccount {
     std::string code;
@@ -42,12 +43,15 @@ struct NewAccount {
 };
 // Validates (a malformed code is refused too) and inserts with clase 0 and idaux 0.
 std::string CreateAccount(db::Transaction& tr, const NewAccount& account);
+std::string CreateAccount(const std::string& dsn, const NewAccount& account);
 
 // New name, abbreviation and kind of an existing account, and its adjustment index for the
 // account and its whole subtree. Refused when the account does not exist, when a group
 // account with subaccounts would become imputable, or an imputable account with lines would
 // become a group account.
 std::string ChangeAccount(db::Transaction& tr, std::string_view code, const std::string& name,
+                          const std::string& token, bool imputable, int ajus);
+std::string ChangeAccount(const std::string& dsn, std::string_view code, const std::string& name,
                           const std::string& token, bool imputable, int ajus);
 
 // Gives the account a new code; its lines follow. Its subaccounts move with it (the
@@ -56,15 +60,19 @@ std::string ChangeAccount(db::Transaction& tr, std::string_view code, const std:
 // give a subaccount more than five levels, or breaks the parent rules of ValidateNewAccount.
 std::string ChangeAccountCode(db::Transaction& tr, std::string_view oldCode,
                               std::string_view newCode);
+std::string ChangeAccountCode(const std::string& dsn, std::string_view oldCode,
+                              std::string_view newCode);
 
 // "Quitar Nivel": deletes the account and moves the accounts under its parent up one level
 // (the account's level number is removed from every longer code). Refused when the account
 // has lines, or when two codes would become one or a new code already exists.
 std::string RemoveLevel(db::Transaction& tr, std::string_view code);
+std::string RemoveLevel(const std::string& dsn, std::string_view code);
 
 // Deletes an account with no subaccounts and no lines, with its customer/provider record
 // (auxctas) or student record (auxalu).
 std::string DeleteAccount(db::Transaction& tr, std::string_view code);
+std::string DeleteAccount(const std::string& dsn, std::string_view code);
 
 // Next code after the account `code`: the highest sibling of the same kind plus one in the
 // last level (display form), "" when there is none.
@@ -85,6 +93,8 @@ int GenerateTokens(const std::string& dsn, TokenMode mode, int start, bool overw
 // Adjustment index for every account whose code lies between the two (inclusive). Returns
 // the number of accounts changed.
 int SetAdjustmentRange(db::Transaction& tr, std::string_view fromCode, std::string_view toCode,
+                       int ajus);
+int SetAdjustmentRange(const std::string& dsn, std::string_view fromCode, std::string_view toCode,
                        int ajus);
 // "No ajustable", "Ajustable por indice 1" .. "Ajustable por indice 4".
 std::string AdjustmentText(int ajus);

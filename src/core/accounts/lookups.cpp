@@ -103,4 +103,20 @@ ChartBounds GetChartBounds(db::Transaction& tr) {
     return b;
 }
 
+std::optional<AccountInfo> FindAccount(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return FindAccount(tr, code); });
+}
+
+bool AccountExists(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return AccountExists(tr, code); });
+}
+
+std::string AccountPath(const std::string& dsn, std::string_view code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return AccountPath(tr, code); });
+}
+
+ChartBounds GetChartBounds(const std::string& dsn) {
+    return db::WithTransaction(dsn, [](db::Transaction& tr) { return GetChartBounds(tr); });
+}
+
 } // namespace kesh

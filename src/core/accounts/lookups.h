@@ -29,6 +29,10 @@ struct AccountInfo {
 
 std::optional<AccountInfo> FindAccount(db::Transaction& tr, std::string_view code);
 bool AccountExists(db::Transaction& tr, std::string_view code);
+// The same, each on a transaction of its own on the company `dsn` (the editors' checks as
+// the user types).
+std::optional<AccountInfo> FindAccount(const std::string& dsn, std::string_view code);
+bool AccountExists(const std::string& dsn, std::string_view code);
 
 // Name of the account; "" when there is none. The second reads on a transaction of its own.
 std::string AccountName(db::Transaction& tr, std::string_view code);
@@ -56,6 +60,7 @@ std::vector<std::string> ImputableCodes(db::Transaction& tr);
 // A trailing "." of a code being typed is ignored. A code that does not exist gives an empty
 // name, so a path ending in "()" tells the editor the typed code is not an account yet.
 std::string AccountPath(db::Transaction& tr, std::string_view code);
+std::string AccountPath(const std::string& dsn, std::string_view code);
 
 // First and last account of the whole chart (internal codes and names): the range of "all
 // accounts" in the report dialogs and the range dialog. Empty for an empty chart.
@@ -66,5 +71,6 @@ struct ChartBounds {
     std::string lastName;
 };
 ChartBounds GetChartBounds(db::Transaction& tr);
+ChartBounds GetChartBounds(const std::string& dsn);
 
 } // namespace kesh

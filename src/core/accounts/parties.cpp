@@ -233,4 +233,13 @@ std::string ChangeParty(db::Transaction& tr, Party& p) {
     return {};
 }
 
+std::optional<Party> LoadParty(const std::string& dsn, const std::string& code) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return LoadParty(tr, code); });
+}
+
+std::string SaveParty(const std::string& dsn, Party& party, bool adding) {
+    return db::WithTransaction(
+        dsn, [&](db::Transaction& tr) { return adding ? CreateParty(tr, party) : ChangeParty(tr, party); });
+}
+
 }  // namespace kesh::accounts

@@ -98,6 +98,7 @@ long long IbRateToStoredCents(int ibRate);
 // The party of an account, with its auxctas data when it has a row; nothing when no account
 // has that code (internal or display form).
 std::optional<Party> LoadParty(db::Transaction& tr, const std::string& code);
+std::optional<Party> LoadParty(const std::string& dsn, const std::string& code);
 
 // Why the party cannot be saved, or empty (class, VAT category, rate, mode, field widths).
 std::string CheckParty(const Party& party);
@@ -111,5 +112,7 @@ std::string CreateParty(db::Transaction& tr, Party& party);
 // existing account. An account that has no auxctas row yet gets one, so nothing typed is
 // lost. Ticked concepts without an account of their own get the company's. Returns the refusal message or an empty text.
 std::string ChangeParty(db::Transaction& tr, Party& party);
+// Creates (adding) or changes the party on a transaction of its own.
+std::string SaveParty(const std::string& dsn, Party& party, bool adding);
 
 }  // namespace kesh::accounts

@@ -99,18 +99,26 @@ std::string ProgramDir() {
     return exe.parent_path().string();
 }
 
+std::string LocateAppDir(const std::string& programDir) {
+    if (const char* home = std::getenv("KESH_HOME"); home && *home) return withoutTrailingSlash(home);
+    const std::string program = withoutTrailingSlash(programDir);
+    // A program folder that holds its own templates is an installation; a folder of programs
+    // whose files live elsewhere (/usr/bin, even when root may write there) is not.
+    if (!program.empty() && ::access(program.c_str(), W_OK) == 0 && InstalledFilesDir(program) == program)
+        return program;
+    std::string base = envDir("XDG_DATA_HOME");
+    if (base.empty()) base = homeDir() + "/.local/share";
+    return base + "/kesh2";
+}
+
 std::string ResolveAppDir(const std::string& programDir) {
+    const std::string dir = LocateAppDir(programDir);
     if (const char* home = std::getenv("KESH_HOME"); home && *home) {
-        const std::string dir = withoutTrailingSlash(home);
         makeDir(dir);
         return dir;
     }
     const std::string program = withoutTrailingSlash(programDir);
-    if (!program.empty() && ::access(program.c_str(), W_OK) == 0) return program;
-
-    std::string base = envDir("XDG_DATA_HOME");
-    if (base.empty()) base = homeDir() + "/.local/share";
-    const std::string dir = base + "/kesh2";
+    if (dir == program) return dir;
     makeDir(dir);
     SeedAppDir(dir, program);
     return dir;

@@ -97,8 +97,12 @@ std::string ProgramDir();
 //   else programDir when the user may write there;
 //   else $XDG_DATA_HOME/kesh2 (default ~/.local/share/kesh2), created and seeded from the
 //   program's files (SeedAppDir) so a system-wide install gives every user a working one.
+// A writable programDir counts only when the program's shipped files are in it (see
+// InstalledFilesDir), so an installed program run by root never makes /usr/bin its data folder.
 // Throws std::runtime_error when the folder cannot be created.
 std::string ResolveAppDir(const std::string& programDir);
+// The same folder, without creating or seeding anything.
+std::string LocateAppDir(const std::string& programDir);
 
 // Where the program's own shipped files (templates, update scripts) are: programDir itself
 // when they are there (a build, a program folder), else programDir/../share/kesh2 (an

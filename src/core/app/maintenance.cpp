@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -169,10 +170,34 @@ UpdateReport UpdateAllCompanies(const std::string& appDir, const std::string& sc
 
 std::string SetupLogPath(const std::string& appDir) { return DataDir(appDir) + "/log.txt"; }
 
-UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir) {
+std::string FirebirdServerDir(const std::string& configured) {
+    if (!configured.empty()) return configured;
+    if (const char* env = std::getenv("KESH_FIREBIRD_DIR"); env && *env) return env;
+    // Debian's packages put the server under the multiarch library folder.
+    std::error_code ec;
+    for (fs::directory_iterator it("/usr/lib", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path dir = it->path() / "firebird" / "3.0";
+        std::error_code ec2;
+        if (fs::is_directory(dir / "plugins", ec2)) return dir.string();
+    }
+    return {};
+}
+
+std::string SetupLibraryLine(const std::string& serverDir) {
+    const std::string why = "Firebird 3 no necesita biblioteca de funciones (UDF): f_lrtrim está "
+                            "definida dentro de cada empresa.";
+    if (serverDir.empty())
+        return "Ok:  No se encontró la carpeta de Firebird; no se copia ninguna biblioteca. " + why;
+    return "Ok:  Firebird en \"" + serverDir + "\"; no se copia ninguna biblioteca. " + why;
+}
+
+UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir,
+                             const std::string& serverDir) {
     const std::string logPath = SetupLogPath(appDir);
     std::ofstream log(logPath, std::ios::trunc);
     if (!log) throw std::runtime_error("No se puede crear " + logPath);
+    log << SetupLibraryLine(serverDir) << "\n";
+    log.flush();
     const UpdateReport report =
         runScripts(scriptDir, kSetupScripts, CompanyFiles(DataDir(appDir), FolderOrder::DataFolderFirst),
                    false, {});

@@ -57,12 +57,23 @@ UpdateReport UpdateAllCompanies(const std::string& appDir, const std::string& sc
 // keshsetup: appDir/Datos/log.txt.
 std::string SetupLogPath(const std::string& appDir);
 
-// keshsetup: the three kSetupScripts of `scriptDir`, present or not, over the data folder's
-// companies (the data folder first, then its subfolders), writing one line per run to
-// SetupLogPath: "Ok:  " and the script and company between double quotes when the script ran
-// without error, "Err: " and the same, followed by the error, when it did not. The log keeps
-// the lines of all three scripts, so an early failure is not lost. Throws std::runtime_error
-// when the log cannot be written (no data folder).
-UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir);
+// The Firebird server's folder: `configured` (kesh.ini SysConfig FirebirdDir) when set, else
+// $KESH_FIREBIRD_DIR, else the folder the system's Firebird 3 package lays out
+// (/usr/lib/<arch>/firebird/3.0) when it is there; "" when there is none.
+std::string FirebirdServerDir(const std::string& configured);
+
+// keshsetup's log line for the function library step. Firebird 3 needs none: the one function
+// the company SQL calls (f_lrtrim) is defined inside each company, so nothing is copied into
+// the server, whether there is one (`serverDir`) or not.
+std::string SetupLibraryLine(const std::string& serverDir);
+
+// keshsetup: the library line (SetupLibraryLine), then the three kSetupScripts of
+// `scriptDir`, present or not, over the data folder's companies (the data folder first, then
+// its subfolders), writing one line per run to SetupLogPath: "Ok:  " and the script and company
+// between double quotes when the script ran without error, "Err: " and the same, followed by
+// the error, when it did not. The log keeps the lines of all three scripts, so an early failure
+// is not lost. Throws std::runtime_error when the log cannot be written (no data folder).
+UpdateReport RunSetupScripts(const std::string& appDir, const std::string& scriptDir,
+                             const std::string& serverDir);
 
 } // namespace kesh

@@ -99,6 +99,8 @@ void visitKeys(S& s, V&& v) {
     v.integer(Y, "C_IddefInfCur", s.C_IdDefInfCur);
     v.boolean(Y, "C_InfCurDefByUser", s.C_InfCurDefByUser);
     v.optionalText(Y, "FirebirdDir", s.FirebirdDir);
+    v.optionalText(Y, "FirebirdStopCommand", s.FirebirdStopCommand);
+    v.optionalText(Y, "FirebirdUninstallCommand", s.FirebirdUninstallCommand);
 }
 
 std::string cut(const std::string& value, size_t width) {

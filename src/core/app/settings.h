@@ -110,6 +110,10 @@ struct Settings {
     // Folder of the Firebird server installation (its isql-fb and UDF folder); empty means
     // the system's own. Written only when set.
     std::string FirebirdDir;
+    // keshremove: how to stop the Firebird server (default: its systemd service) and how to
+    // uninstall it silently (default: none). Shell command lines; written only when set.
+    std::string FirebirdStopCommand;
+    std::string FirebirdUninstallCommand;
 
     // Everything else the file held: unknown keys of Config and SysConfig and other
     // sections, written back after the known keys.

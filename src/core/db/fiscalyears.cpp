@@ -193,4 +193,26 @@ int GenerateOpeningEntry(Transaction& tr, int newYearId, Date start, int closing
     return entryId;
 }
 
+std::pair<Date, Date> LinesPeriod(const std::string& dsn, const FiscalYear& current) {
+    return WithTransaction(dsn, [&](Transaction& tr) { return LinesPeriod(tr, current); });
+}
+
+void SaveFiscalYear(const std::string& dsn, int id, const std::string& descrip, Date fech1, Date fech2,
+                    int openingFromClosingEntry) {
+    WithTransaction(dsn, [&](Transaction& tr) {
+        if (id == 0)
+            AddFiscalYear(tr, descrip, fech1, fech2, openingFromClosingEntry);
+        else
+            ChangeFiscalYear(tr, id, descrip, fech1, fech2);
+    });
+}
+
+int CountEntries(const std::string& dsn, int yearId) {
+    return WithTransaction(dsn, [&](Transaction& tr) { return CountEntries(tr, yearId); });
+}
+
+bool DeleteFiscalYear(const std::string& dsn, int id) {
+    return WithTransaction(dsn, [&](Transaction& tr) { return DeleteFiscalYear(tr, id); });
+}
+
 } // namespace kesh::db

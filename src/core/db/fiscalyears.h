@@ -48,6 +48,7 @@ bool AnyYearTicked(Transaction& tr);
 // year when none is ticked); the current year's own dates when those years have no lines.
 std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current, bool tickedYears);
 std::pair<Date, Date> LinesPeriod(Transaction& tr, const FiscalYear& current);
+std::pair<Date, Date> LinesPeriod(const std::string& dsn, const FiscalYear& current);
 
 // Dates proposed by "Agregar": the day after the current year and its anniversary minus one
 // day (both today when that anniversary is 29 February of a year without it); with no
@@ -62,11 +63,17 @@ std::string CheckFiscalYearInput(const std::string& descrip);
 int AddFiscalYear(Transaction& tr, const std::string& descrip, Date fech1, Date fech2,
                   int openingFromClosingEntry = 0);
 void ChangeFiscalYear(Transaction& tr, int id, const std::string& descrip, Date fech1, Date fech2);
+// The year panel's "Aceptar": a new year (id 0, with its opening entry as above) or new
+// description and dates for year id, committed together.
+void SaveFiscalYear(const std::string& dsn, int id, const std::string& descrip, Date fech1, Date fech2,
+                    int openingFromClosingEntry = 0);
 
 inline constexpr const char* kYearHasEntries = "El ejercicio tiene movimientos, no puede ser borrado";
 int CountEntries(Transaction& tr, int yearId);
 // Deletes a year without entries; returns false (and deletes nothing) when it has some.
 bool DeleteFiscalYear(Transaction& tr, int id);
+int CountEntries(const std::string& dsn, int yearId);
+bool DeleteFiscalYear(const std::string& dsn, int id);
 
 // Whether the year already has its opening entry (asientos.idaux = -1).
 bool HasOpeningEntry(Transaction& tr, int yearId);

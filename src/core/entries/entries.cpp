@@ -427,6 +427,13 @@ std::vector<LineRow> LoadLines(const std::string& dsn, int64_t id) {
     return db::WithTransaction(dsn, [&](db::Transaction& tr) { return LoadLines(tr, id); });
 }
 
+std::vector<LineRow> LoadLines(db::Connection& conn, int64_t id) {
+    db::Transaction tr = conn.begin({db::Isolation::ReadCommitted, true});
+    std::vector<LineRow> lines = LoadLines(tr, id);
+    tr.commit();
+    return lines;
+}
+
 std::vector<GridLine> ToGridLines(const std::vector<LineRow>& rows) {
     std::vector<GridLine> lines;
     for (const LineRow& r : rows) {

@@ -188,6 +188,8 @@ struct LineRow {  // a row of pselpases
 std::optional<EntryHeader> LoadHeader(const std::string& dsn, int64_t id);
 std::vector<LineRow> LoadLines(db::Transaction& tr, int64_t id);
 std::vector<LineRow> LoadLines(const std::string& dsn, int64_t id);
+// On a connection a browser keeps open, read-only and seeing what others committed.
+std::vector<LineRow> LoadLines(db::Connection& conn, int64_t id);
 // The editors' rows for an entry: debit when DEBE > HABER, else credit.
 std::vector<GridLine> ToGridLines(const std::vector<LineRow>& rows);
 

@@ -85,4 +85,22 @@ int AssignOperationTypes(const std::string& dsn) {
     return db::WithTransaction(dsn, [](db::Transaction& tr) { return AssignOperationTypes(tr); });
 }
 
+std::vector<OperationType> ListOperationTypes(const std::string& dsn, char tip) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return ListOperationTypes(tr, tip); });
+}
+
+std::string SaveOperationType(const std::string& dsn, char tip, int& id, const std::string& descrip) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) {
+        return id == 0 ? AddOperationType(tr, tip, descrip, &id) : ChangeOperationType(tr, id, descrip);
+    });
+}
+
+std::string DeleteOperationType(const std::string& dsn, int id) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return DeleteOperationType(tr, id); });
+}
+
+int VouchersUsingOperationType(const std::string& dsn, int id) {
+    return db::WithTransaction(dsn, [&](db::Transaction& tr) { return VouchersUsingOperationType(tr, id); });
+}
+
 }  // namespace kesh::vouchers

@@ -25,6 +25,7 @@ struct OperationType {
 
 // The types of one side ('C' or 'V'), ordered by description.
 std::vector<OperationType> ListOperationTypes(db::Transaction& tr, char tip);
+std::vector<OperationType> ListOperationTypes(const std::string& dsn, char tip);
 
 // The description as it will be stored: trimmed and cut to 60 characters. An apostrophe
 // is kept as typed (values are bound, never spliced into the statement).
@@ -35,11 +36,15 @@ std::string CleanOperationTypeText(const std::string& text);
 std::string AddOperationType(db::Transaction& tr, char tip, const std::string& descrip,
                              int* newId = nullptr);
 std::string ChangeOperationType(db::Transaction& tr, int id, const std::string& descrip);
+// The screen's save: a new type (id 0; its id written back) or a new description.
+std::string SaveOperationType(const std::string& dsn, char tip, int& id, const std::string& descrip);
 // Refused while a voucher uses the type: "No se puede borrar por existir comprobantes que
 // que lo utilizan." (the doubled word is the program's own text).
 std::string DeleteOperationType(db::Transaction& tr, int id);
+std::string DeleteOperationType(const std::string& dsn, int id);
 // Vouchers whose operation type is id.
 int VouchersUsingOperationType(db::Transaction& tr, int id);
+int VouchersUsingOperationType(const std::string& dsn, int id);
 
 // "No definido" for 0; otherwise the stored description, empty when the row is gone.
 std::string OperationTypeDescription(db::Transaction& tr, int id);

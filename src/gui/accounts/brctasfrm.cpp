@@ -89,7 +89,7 @@ bool TBrCtasFrm::balancesStale() { return g_balancesStale; }
 void TBrCtasFrm::setBalancesStale(bool stale) { g_balancesStale = stale; }
 
 TBrCtasFrm::TBrCtasFrm(AppContext& ctx, Mode mode, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), companyPath_(ctx.companyPath), mode_(mode) {
+    : QWidget(parent), ctx_(ctx), companyPath_(ctx.companyPath), mode_(mode), reader_(ctx.companyPath) {
     setObjectName("TBrCtasFrm");
     setWindowTitle("CUENTAS");
     setAttribute(Qt::WA_DeleteOnClose, mode == Mode::Browse);
@@ -334,15 +334,7 @@ void TBrCtasFrm::applyAmountColumns() {
 
 // ---- loading ------------------------------------------------------------------------------
 
-db::Transaction TBrCtasFrm::readTransaction() {
-    if (!conn_ || !conn_->isOpen()) conn_ = db::Connection::open(ctx_.companyPath);
-    return conn_->begin({db::Isolation::ReadCommitted, true, -1});
-}
-
-int TBrCtasFrm::yearSelector() {
-    db::Transaction tr = readTransaction();
-    return YearSelector(tr, ctx_.currentEj.id);
-}
+int TBrCtasFrm::yearSelector() { return reader_.yearSelector(ctx_.currentEj.id); }
 
 void TBrCtasFrm::SetClassFilter(AccountClassFilter filter) {
     classFilter_ = filter;
@@ -384,9 +376,7 @@ void TBrCtasFrm::Reload(const QString& code) {
             WaitCursor busy; // after entries were loaded in bulk there may be many
             reports::CompactMonthlyBalances(ctx_.companyPath);
         }
-        db::Transaction tr = readTransaction();
-        rows = LoadAccountList(tr, q);
-        tr.commit();
+        rows = reader_.list(q);
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
     }
@@ -473,10 +463,9 @@ void TBrCtasFrm::RefreshDetail() {
 }
 
 void TBrCtasFrm::loadLedger(const AccountListRow& row, int selector) {
-    db::Transaction tr = readTransaction();
-    ledgerModel_->setRows(LoadLedger(tr, row.cod, selector));
-    const LedgerTotals t = LoadLedgerTotals(tr, row.cod, selector);
-    tr.commit();
+    ChartBrowserReader::Ledger ledger = reader_.ledger(row.cod, selector);
+    ledgerModel_->setRows(std::move(ledger.rows));
+    const LedgerTotals& t = ledger.totals;
     SetTotal(LTotDebe, t.debe, TotalKind::DebitCredit);
     SetTotal(LTotHaber, t.haber, TotalKind::DebitCredit);
     SetTotal(LTotSaldo, t.saldo, TotalKind::Balance);
@@ -484,9 +473,7 @@ void TBrCtasFrm::loadLedger(const AccountListRow& row, int selector) {
 }
 
 void TBrCtasFrm::loadBalances(const AccountListRow& row, int selector) {
-    db::Transaction tr = readTransaction();
-    auto rows = LoadYearBalances(tr, row.cod, selector);
-    tr.commit();
+    auto rows = reader_.yearBalances(row.cod, selector);
     Amount s0, s1, s2;
     for (const YearBalanceRow& r : rows) {
         s0 += r.sal0;
@@ -500,18 +487,14 @@ void TBrCtasFrm::loadBalances(const AccountListRow& row, int selector) {
 }
 
 void TBrCtasFrm::loadPartyData(const AccountListRow& row) {
-    PartyData p;
-    bool found = false;
-    if ((row.clase == 1 || row.clase == 2) && row.idaux > 0) {
-        db::Transaction tr = readTransaction();
-        found = LoadPartyData(tr, row.idaux, p);
-        tr.commit();
-    }
-    LDatos->setVisible(found);
+    std::optional<PartyData> found;
+    if ((row.clase == 1 || row.clase == 2) && row.idaux > 0) found = reader_.partyData(row.idaux);
+    LDatos->setVisible(found.has_value());
     if (!found) {
         LDatos->clear();
         return;
     }
+    const PartyData& p = *found;
     const QString porib = QString::number(p.porib / 100.0, 'f', 2);
     QStringList lines = {
         "CÓDIGO: " + Q(row.cod),
@@ -558,9 +541,7 @@ void TBrCtasFrm::BtCGenericaClick() {
     bool imputable = true;
     if (r) {
         try {
-            db::Transaction tr = readTransaction();
-            proposed = Q(ProposeNextCode(tr, r->cod));
-            tr.commit();
+            proposed = Q(reader_.proposeNextCode(r->cod));
         } catch (const std::exception& e) {
             ShowError(this, QString::fromUtf8(e.what()));
             return;
@@ -586,9 +567,7 @@ void TBrCtasFrm::newParty(int clase) {
     }
     QString proposed;
     try {
-        db::Transaction tr = readTransaction();
-        proposed = Q(ProposePartyCode(tr, clase));
-        tr.commit();
+        proposed = Q(reader_.proposePartyCode(clase));
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
         return;
@@ -622,19 +601,13 @@ void TBrCtasFrm::BtBorrarClick() {
     const AccountListRow row = *cur;
     const int index = Grid->currentIndex().row();
     try {
-        std::string refusal;
-        {
-            db::Transaction tr = readTransaction();
-            refusal = BrowserDeleteRefusal(tr, row, YearSelector(tr, ctx_.currentEj.id));
-            tr.commit();
-        }
+        const std::string refusal = reader_.deleteRefusal(row, ctx_.currentEj.id);
         if (!refusal.empty()) {
             ShowNotice(this, Q(refusal));
             return;
         }
         if (!AskYesNo(this, Q(DeleteQuestion(row)))) return;
-        const std::string message = db::WithTransaction(
-            ctx_.companyPath, [&](db::Transaction& tr) { return DeleteAccount(tr, row.cod); });
+        const std::string message = DeleteAccount(ctx_.companyPath, row.cod);
         if (!message.empty()) ShowNotice(this, Q(message));
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
@@ -835,7 +808,7 @@ void TBrCtasFrm::closeEvent(QCloseEvent* event) {
         } catch (const std::exception& e) {
             ShowError(this, QString::fromUtf8(e.what()));
         }
-        conn_.reset();
+        reader_.close();
         if (balancesStale() && ctx_.settings.CalcBalance0) {
             if (RecalculateBalancesWithWait(this, companyPath_) >= 0) setBalancesStale(false);
         }

@@ -146,7 +146,6 @@ private:
     void afterChange(const QString& code);
     void newParty(int clase);
     bool checkLevel(bool allowed);
-    kesh::db::Transaction readTransaction();
     int yearSelector();
 
     kesh::AppContext& ctx_;
@@ -162,7 +161,7 @@ private:
     bool lastFindByCode_ = true;
     bool standardChartOffered_ = false;
     std::optional<kesh::AccountListRow> selection_;
-    std::optional<kesh::db::Connection> conn_;
+    kesh::ChartBrowserReader reader_;
     kesh::gui::AccountListModel* listModel_ = nullptr;
     kesh::gui::LedgerModel* ledgerModel_ = nullptr;
     kesh::gui::YearBalanceModel* balanceModel_ = nullptr;

@@ -107,9 +107,7 @@ TEdCta2Frm::TEdCta2Frm(AppContext& ctx, QWidget* parent) : QDialog(parent), ctx_
 
 QString TEdCta2Frm::pathOf(const QString& code) {
     try {
-        return db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return Q(AccountPath(tr, WithoutTrailingDot(S(code))));
-        });
+        return Q(AccountPath(ctx_.companyPath, WithoutTrailingDot(S(code))));
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
@@ -132,8 +130,7 @@ bool TEdCta2Frm::SetupChange(const QString& code) {
     setWindowTitle("Modificar Cuenta");
     std::optional<AccountInfo> a;
     try {
-        a = db::WithTransaction(ctx_.companyPath,
-                                [&](db::Transaction& tr) { return FindAccount(tr, S(code)); });
+        a = FindAccount(ctx_.companyPath, S(code));
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
         return false;
@@ -178,9 +175,7 @@ void TEdCta2Frm::codeChanged() {
         // A new code for an existing account: enabled while no account has it.
         bool exists = true;
         try {
-            exists = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                return AccountExists(tr, S(code));
-            });
+            exists = AccountExists(ctx_.companyPath, S(code));
         } catch (const std::exception&) {
         }
         BtAceptar->setEnabled(code != originalCode_ && !exists && !code.isEmpty());
@@ -189,23 +184,20 @@ void TEdCta2Frm::codeChanged() {
     std::string verdict;
     bool exists = true;
     try {
-        db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            exists = code.isEmpty() || AccountExists(tr, S(code));
-            const KindChoice k =
-                KindForTypedCode(S(code), ctx_.companyData.nivel, RbImputable->isChecked());
-            {
-                const QSignalBlocker b1(RbGrupo), b2(RbImputable), b3(kind_);
-                (k.imputable ? RbImputable : RbGrupo)->setChecked(true);
-            }
-            RbGrupo->setEnabled(k.enabled);
-            RbImputable->setEnabled(k.enabled);
-            if (code.isEmpty())
-                verdict.clear();
-            else if (!IsWellFormedCode(S(code)))
-                verdict = "El código de cuenta " + S(code) + " no es válido.";
-            else
-                verdict = ValidateNewAccount(tr, S(code), RbImputable->isChecked());
-        });
+        exists = code.isEmpty() || AccountExists(ctx_.companyPath, S(code));
+        const KindChoice k = KindForTypedCode(S(code), ctx_.companyData.nivel, RbImputable->isChecked());
+        {
+            const QSignalBlocker b1(RbGrupo), b2(RbImputable), b3(kind_);
+            (k.imputable ? RbImputable : RbGrupo)->setChecked(true);
+        }
+        RbGrupo->setEnabled(k.enabled);
+        RbImputable->setEnabled(k.enabled);
+        if (code.isEmpty())
+            verdict.clear();
+        else if (!IsWellFormedCode(S(code)))
+            verdict = "El código de cuenta " + S(code) + " no es válido.";
+        else
+            verdict = ValidateNewAccount(ctx_.companyPath, S(code), RbImputable->isChecked());
     } catch (const std::exception& e) {
         verdict = e.what();
     }
@@ -224,9 +216,8 @@ void TEdCta2Frm::kindChanged() {
     if (!imputable) EdToken->clear();
     if (adding_ && IsWellFormedCode(WithoutTrailingDot(S(EdCodigo->text())))) {
         try {
-            const std::string verdict = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-                return ValidateNewAccount(tr, WithoutTrailingDot(S(EdCodigo->text())), imputable);
-            });
+            const std::string verdict =
+                ValidateNewAccount(ctx_.companyPath, WithoutTrailingDot(S(EdCodigo->text())), imputable);
             LValid->setText(Q(verdict));
             QPalette p = LValid->palette();
             p.setColor(QPalette::WindowText, verdict == kValidationOk ? Qt::blue : Qt::red);
@@ -260,9 +251,7 @@ void TEdCta2Frm::LAjusteDblClick() {
 
 void TEdCta2Frm::BtQuitarNivelClick() {
     try {
-        const std::string message = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return RemoveLevel(tr, S(originalCode_));
-        });
+        const std::string message = RemoveLevel(ctx_.companyPath, S(originalCode_));
         if (!message.empty()) {
             ShowNotice(this, Q(message));
         } else {
@@ -279,21 +268,20 @@ void TEdCta2Frm::BtAceptarClick() {
     const QString code = Q(WithoutTrailingDot(S(EdCodigo->text())));
     std::string message;
     try {
-        message = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) -> std::string {
-            if (adding_) {
-                NewAccount a;
-                a.code = S(code);
-                a.name = S(EdNombre->text());
-                a.token = S(EdToken->text());
-                a.ajus = CbAjuste->currentIndex();
-                a.imputable = RbImputable->isChecked();
-                return CreateAccount(tr, a);
-            }
-            if (codeEditable_ && code != originalCode_)
-                return ChangeAccountCode(tr, S(originalCode_), S(code));
-            return ChangeAccount(tr, S(originalCode_), S(EdNombre->text()), S(EdToken->text()),
-                                 RbImputable->isChecked(), CbAjuste->currentIndex());
-        });
+        if (adding_) {
+            NewAccount a;
+            a.code = S(code);
+            a.name = S(EdNombre->text());
+            a.token = S(EdToken->text());
+            a.ajus = CbAjuste->currentIndex();
+            a.imputable = RbImputable->isChecked();
+            message = CreateAccount(ctx_.companyPath, a);
+        } else if (codeEditable_ && code != originalCode_) {
+            message = ChangeAccountCode(ctx_.companyPath, S(originalCode_), S(code));
+        } else {
+            message = ChangeAccount(ctx_.companyPath, S(originalCode_), S(EdNombre->text()),
+                                    S(EdToken->text()), RbImputable->isChecked(), CbAjuste->currentIndex());
+        }
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
         accept();

@@ -103,8 +103,7 @@ void TRangoCtasFrm::BtCopiarClick() {
 void TRangoCtasFrm::ChTodasClick(bool on) {
     if (!on) return;
     try {
-        const ChartBounds b =
-            db::WithTransaction(ctx_.companyPath, [](db::Transaction& tr) { return GetChartBounds(tr); });
+        const ChartBounds b = GetChartBounds(ctx_.companyPath);
         SetStart(Q(b.firstCode));
         SetEnd(Q(b.lastCode));
     } catch (const std::exception& e) {
@@ -119,9 +118,7 @@ void TRangoCtasFrm::BtOkClick() {
     if (!AskYesNo(this, Q(AdjustmentRangeQuestion(index, S(EdInicio->text()), S(EdFin->text())))))
         return;
     try {
-        db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            SetAdjustmentRange(tr, S(start_), S(end_), index);
-        });
+        SetAdjustmentRange(ctx_.companyPath, S(start_), S(end_), index);
     } catch (const std::exception& e) {
         ShowError(this, QString::fromUtf8(e.what()));
         return;

@@ -143,10 +143,6 @@ TMenuFrm::TMenuFrm(QWidget* parent) : QMainWindow(parent) {
 
 TMenuFrm::~TMenuFrm() = default;
 
-db::Connection& TMenuFrm::mainConnection() {
-    if (!db0_ || !db0_->isOpen()) db0_ = db::Connection::open(ctx_.companyPath);
-    return *db0_;
-}
 
 namespace {
 
@@ -675,9 +671,7 @@ void TMenuFrm::ReopenBrowsers() {
 void TMenuFrm::refreshReportPeriod() {
     if (ctx_.currentEj.id == 0) return;
     try {
-        const auto [from, to] = db::WithTransaction(ctx_.companyPath, [this](db::Transaction& tr) {
-            return db::LinesPeriod(tr, ctx_.currentEj);
-        });
+        const auto [from, to] = db::LinesPeriod(ctx_.companyPath, ctx_.currentEj);
         ctx_.reportRange.fromDate = from;
         ctx_.reportRange.toDate = to;
     } catch (const std::exception& e) {
@@ -728,9 +722,7 @@ void TMenuFrm::BtModificarClick() {
     editId_ = db::FiscalYearItemId(S(item->text()));
     editTitle_->setText(QStringLiteral("MODIFICAR EJERCICIO"));
     try {
-        db::Transaction tr = mainConnection().begin();
-        auto y = db::ReadFiscalYear(tr, editId_);
-        tr.commit();
+        auto y = db::ReadFiscalYear(ctx_.companyPath, editId_);
         if (!y) return;
         EdDescrip->setText(Q(y->descrip));
         EdFecha1->setDate(ToQDate(y->fech1));
@@ -759,14 +751,9 @@ void TMenuFrm::BtEjAceptarClick() {
     const Date f1 = FromQDate(EdFecha1->date());
     const Date f2 = FromQDate(EdFecha2->date());
     try {
-        db::Transaction tr = mainConnection().begin();
-        if (editAdding_) {
-            const int closing = ChGenApe->isVisible() && ChGenApe->isChecked() ? ctx_.currentEj.idcierre : 0;
-            db::AddFiscalYear(tr, descrip, f1, f2, closing);
-        } else {
-            db::ChangeFiscalYear(tr, editId_, descrip, f1, f2);
-        }
-        tr.commit();
+        const int closing =
+            editAdding_ && ChGenApe->isVisible() && ChGenApe->isChecked() ? ctx_.currentEj.idcierre : 0;
+        db::SaveFiscalYear(ctx_.companyPath, editAdding_ ? 0 : editId_, descrip, f1, f2, closing);
     } catch (const std::exception& e) {
         ShowError(this, QStringLiteral("Error al guardar el ejercicio:\n") + ErrorText(e));
         return; // the panel stays open
@@ -796,19 +783,17 @@ void TMenuFrm::BtBorrarClick() {
     const int id = db::FiscalYearItemId(S(item->text()));
     const int keepId = ctx_.currentEj.id == id ? 0 : ctx_.currentEj.id;
     try {
-        db::Transaction tr = mainConnection().begin();
-        if (db::CountEntries(tr, id) > 0) {
-            tr.commit();
+        if (db::CountEntries(ctx_.companyPath, id) > 0) {
             ShowMessage(this, QString::fromUtf8(db::kYearHasEntries));
             return;
         }
         if (!AskYesNo(this, QStringLiteral("¿Quiere borrar el ejercicio [%1]?").arg(item->text())))
             return;
-        if (!db::DeleteFiscalYear(tr, id)) {
+        // Entries saved by another program meanwhile keep the year.
+        if (!db::DeleteFiscalYear(ctx_.companyPath, id)) {
             ShowMessage(this, QString::fromUtf8(db::kYearHasEntries));
             return;
         }
-        tr.commit();
     } catch (const std::exception& e) {
         ShowError(this, ErrorText(e));
         return;
@@ -1037,8 +1022,9 @@ void TMenuFrm::PreferenciasClick() {
 }
 
 void TMenuFrm::ContenidoClick() {
-    // The help is installed beside the program; a data folder elsewhere may carry a copy.
-    QString index = Q(ProgramDir()) + QStringLiteral("/help/index.html");
+    // The help is installed with the program's files (beside it, or in share/kesh2 of an
+    // installed package); a data folder elsewhere may carry a copy.
+    QString index = Q(InstalledFilesDir(ProgramDir())) + QStringLiteral("/help/index.html");
     if (!QFileInfo::exists(index)) index = Q(ctx_.appDir) + QStringLiteral("/help/index.html");
     if (!QFileInfo::exists(index)) {
         ShowMessage(this, QStringLiteral("No se encuentra la ayuda: ") + index);

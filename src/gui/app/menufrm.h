@@ -73,8 +73,6 @@ public:
     const kesh::AppContext& context() const { return ctx_; }
     kesh::UserStore& userStore() { return users_; }
     QMdiArea* mdiArea() const { return mdi_; }
-    // DB0: the main window's own connection to the open company (open after OpenCompany).
-    kesh::db::Connection& mainConnection();
 
     // Reloads everything shown for context().companyPath: DB0, fiscal years, company record,
     // report period, chart bounds; reopens the browsers that were open; applies the

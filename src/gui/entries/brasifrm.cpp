@@ -399,7 +399,7 @@ void TBrAsiFrm::Build() {
     key(Qt::Key_F9, [=] { ask(SearchField::Numero, "Introduzca el Nº de asiento a localizar"); });
     key(Qt::Key_F10, [this] { SearchNext(); });
 
-    connect(GridAsi, &QWidget::customContextMenuRequested, this, [=](const QPoint& p) {
+    connect(GridAsi, &QWidget::customContextMenuRequested, this, [this, ask](const QPoint& p) {
         QMenu m(this);
         m.addAction(QStringLiteral("Modificar"), this, &TBrAsiFrm::BtModificarClick);
         m.addAction(QStringLiteral("Duplicar"), this, &TBrAsiFrm::BtDuplicarClick);
@@ -514,9 +514,7 @@ void TBrAsiFrm::LoadLines() {
     const int64_t id = currentId();
     if (id == 0) return;
     try {
-        db::Transaction tr = Conn().begin({db::Isolation::ReadCommitted, true});
-        const std::vector<LineRow> lines = entries::LoadLines(tr, id);
-        tr.commit();
+        const std::vector<LineRow> lines = entries::LoadLines(Conn(), id);
         for (const LineRow& l : lines) {
             QList<QStandardItem*> items{
                 new QStandardItem(QString::fromStdString(l.cod2)), new QStandardItem(QString::fromStdString(l.cuent)),

@@ -136,9 +136,7 @@ void TDlgImporTxtForm::SetDefaultParty(const std::string& internalCode) {
     }
     std::string name;
     try {
-        name = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return AccountName(tr, internalCode);
-        });
+        name = AccountName(ctx_.companyPath, internalCode);
     } catch (const db::DbError&) {
     }
     LCuenta->setText(Q(gui::AccountDisplayText(internalCode, name)));

@@ -254,9 +254,7 @@ void TEdCliProvFrm::BuildConceptos(QWidget* page) {
 void TEdCliProvFrm::LoadParty() {
     std::optional<Party> p;
     try {
-        p = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return kesh::accounts::LoadParty(tr, party_.code);
-        });
+        p = kesh::accounts::LoadParty(ctx_.companyPath, party_.code);
     } catch (const db::DbError& e) {
         gui::ShowError(this, Q(e.what()));
     }
@@ -269,9 +267,7 @@ void TEdCliProvFrm::LoadParty() {
     party_ = *p;
     EdCodigo->setText(Q(ToDisplayCode(party_.code)));
     try {
-        LPath->setText(Q(db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return AccountPath(tr, party_.code);
-        })));
+        LPath->setText(Q(AccountPath(ctx_.companyPath, party_.code)));
     } catch (const db::DbError&) {
     }
     (party_.imputable ? RbImputable : RbGrupo)->setChecked(true);
@@ -369,13 +365,11 @@ void TEdCliProvFrm::EdCodigoChange() {
     const KindChoice kind = KindForTypedCode(code, 0, RbImputable->isChecked());
     (kind.imputable ? RbImputable : RbGrupo)->setChecked(true);
     try {
-        db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            LPath->setText(Q(AccountPath(tr, code)));
-            const std::string verdict = ValidateNewAccount(tr, code, RbImputable->isChecked());
-            LValid->setText(Q(verdict));
-            LValid->setStyleSheet(verdict == kValidationOk ? QStringLiteral("color: blue")
-                                                           : QStringLiteral("color: red"));
-        });
+        LPath->setText(Q(AccountPath(ctx_.companyPath, code)));
+        const std::string verdict = ValidateNewAccount(ctx_.companyPath, code, RbImputable->isChecked());
+        LValid->setText(Q(verdict));
+        LValid->setStyleSheet(verdict == kValidationOk ? QStringLiteral("color: blue")
+                                                       : QStringLiteral("color: red"));
     } catch (const db::DbError& e) {
         LValid->setText(Q(e.what()));
     }
@@ -419,9 +413,7 @@ void TEdCliProvFrm::BtnOkClick() {
     if (!p) return;
     std::string problem;
     try {
-        problem = db::WithTransaction(ctx_.companyPath, [&](db::Transaction& tr) {
-            return adding_ ? CreateParty(tr, *p) : ChangeParty(tr, *p);
-        });
+        problem = SaveParty(ctx_.companyPath, *p, adding_);
     } catch (const db::DbError& e) {
         gui::ShowError(this, Q(e.withContext("al guardar la cuenta").what()));
         return;

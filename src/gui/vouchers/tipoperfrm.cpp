@@ -141,8 +141,7 @@ void TTipOperFrm::LoadList(int keepId) {
     const int oldRow = Grid->currentRow();
     std::vector<OperationType> list;
     try {
-        list = kesh::db::WithTransaction(
-            dsn_, [&](kesh::db::Transaction& tr) { return ListOperationTypes(tr, tip_); });
+        list = ListOperationTypes(dsn_, tip_);
     } catch (const kesh::db::DbError& e) {
         kesh::gui::ShowError(this, Q(e.what()));
     }
@@ -198,10 +197,7 @@ void TTipOperFrm::BtEdAceptarClick() {
     int keep = adding_ ? 0 : CurrentId();
     std::string problem;
     try {
-        problem = kesh::db::WithTransaction(dsn_, [&](kesh::db::Transaction& tr) {
-            return adding_ ? AddOperationType(tr, tip_, text, &keep)
-                           : ChangeOperationType(tr, keep, text);
-        });
+        problem = SaveOperationType(dsn_, tip_, keep, text);
     } catch (const kesh::db::DbError& e) {
         kesh::gui::ShowError(this, Q(e.what()));
     }
@@ -220,9 +216,7 @@ void TTipOperFrm::BtBorrarClick() {
     const int id = CurrentId();
     if (id == 0) return;
     try {
-        const int used = kesh::db::WithTransaction(dsn_, [&](kesh::db::Transaction& tr) {
-            return VouchersUsingOperationType(tr, id);
-        });
+        const int used = VouchersUsingOperationType(dsn_, id);
         if (used != 0) {
             kesh::gui::ShowNotice(
                 this, QStringLiteral(
@@ -233,8 +227,7 @@ void TTipOperFrm::BtBorrarClick() {
                                                       "Operación ") +
                                            CurrentDescription() + QStringLiteral("?")))
             return;
-        const std::string problem = kesh::db::WithTransaction(
-            dsn_, [&](kesh::db::Transaction& tr) { return DeleteOperationType(tr, id); });
+        const std::string problem = DeleteOperationType(dsn_, id);
         if (!problem.empty()) kesh::gui::ShowNotice(this, Q(problem));
     } catch (const kesh::db::DbError& e) {
         kesh::gui::ShowError(this, Q(e.what()));

@@ -33,7 +33,8 @@ int NewCompany(const std::vector<std::string>& argv) {
         std::fprintf(stderr, "keshcli new-company: %s\n", msg.c_str());
         return 1;
     }
-    const std::string tmpl = a.get("plantilla", EmptyTemplatePath(ProgramDir()));
+    // The installed template (beside the program, or in share/kesh2 of a package).
+    const std::string tmpl = a.get("plantilla", EmptyTemplatePath(InstalledFilesDir(ProgramDir())));
     db::CreateCompany(tmpl, target.string(), d, year);
     std::printf("Empresa creada: %s\n", target.c_str());
     return 0;
