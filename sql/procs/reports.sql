@@ -66,11 +66,14 @@ end^
  * at a time, so its first rows come out at once however long the period is (a report reads
  * them while it lays out its pages). `a.id + 0` keeps the optimizer from driving the join
  * from the whole of pases.
+ * After the journal's ten columns come what an entry package carries of each line: the
+ * entry's voucher data (IDAUX), its class, the line's concept number and the entry's key
+ * (two entries may share a number; the package tells them apart by the key).
  */
 create or alter procedure PDIARIO (idej integer, d1 date, d2 date, apertura integer)
 returns (FECHA date, FECHAV date, NRO integer, DESCRIP varchar(60), COD varchar(20),
          COD2 varchar(30), CUENT varchar(60), DETALLE varchar(30), DEBE numeric(18,2),
-         HABER numeric(18,2))
+         HABER numeric(18,2), IDAUX integer, CLASE integer, NCONCEP integer, IDASI integer)
 as
 declare variable dh char(1);
 declare variable importe numeric(18,2);
@@ -83,14 +86,16 @@ begin
     into :dia;
   while (dia is not null) do
   begin
-    for select a.fecha, a.fechav, a.num, a.descrip, p.cod, c.cuenta, p.detalle, p.dh, p.importe
+    for select a.fecha, a.fechav, a.num, a.descrip, p.cod, c.cuenta, p.detalle, p.dh, p.importe,
+               coalesce(a.idaux, 0), coalesce(a.clase, 0), coalesce(p.nconcep, 0), a.id
           from asientos a
           join pases p on p.idasi = a.id + 0
           left join cuentas c on c.cod = p.cod
           where a.idej = :idej and a.fecha = :dia
             and (:apertura = 1 or a.idaux <> -1)
           order by a.num, a.id, p.nro, p.id
-          into :fecha, :fechav, :nro, :descrip, :cod, :cuent, :detalle, :dh, :importe
+          into :fecha, :fechav, :nro, :descrip, :cod, :cuent, :detalle, :dh, :importe,
+               :idaux, :clase, :nconcep, :idasi
     do begin
       cod2 = f_codshow(cod);
       cuent = coalesce(cuent, '');

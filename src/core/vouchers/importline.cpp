@@ -1,6 +1,8 @@
 #include "vouchers/importline.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "app/sqlhelpers.h"
@@ -132,6 +134,19 @@ std::string Windows1252ToUtf8(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string ReadImportBytes(const std::string& path, std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::strerror(errno);
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    const int err = errno;
+    std::fclose(f);
+    if (failed) return std::strerror(err ? err : EIO);
+    return {};
 }
 
 std::string DecodeImportText(std::string_view bytes) {

@@ -60,6 +60,10 @@ std::string ImportErrorText(int code, std::string_view detail = {});
 
 // ---- the file -----------------------------------------------------------------------------
 
+// Reads the whole file into `bytes`; "" when it could be read, else why not (the system's
+// text). For every import of files from other programs.
+std::string ReadImportBytes(const std::string& path, std::string& bytes);
+
 // The file's bytes as UTF-8: kept when they already are valid UTF-8 (a leading byte order
 // mark is dropped), otherwise read as Windows-1252, the code page of the programs these
 // files come from.

@@ -140,20 +140,6 @@ private:
     bool open_ = true;
 };
 
-// The file's bytes, or why they could not be read.
-std::string readWholeFile(const std::string& path, std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::strerror(errno);
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) return std::strerror(err ? err : EIO);
-    return {};
-}
-
 struct LineRefusal {
     int code;
     std::string detail;
@@ -299,7 +285,7 @@ ImportReport ImportVouchers(const std::string& dsn, const FiscalYear& ej, const 
         return rep;
     }
     std::string bytes;
-    if (std::string problem = readWholeFile(o.file, bytes); !problem.empty()) {
+    if (std::string problem = ReadImportBytes(o.file, bytes); !problem.empty()) {
         rep.message = "No se pudo leer el archivo de comprobantes " + o.file + ": " + problem;
         return rep;
     }

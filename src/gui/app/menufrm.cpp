@@ -35,6 +35,9 @@
 #include "gui/accounts/openaccounts.h"
 #include "gui/accounts/procesosfrm.h"
 #include "gui/accounts/registeraccounts.h"
+#include "gui/packages/fdlginfminfrm.h"
+#include "gui/packages/importpackform.h"
+#include "gui/packages/minutas2form.h"
 #include "gui/app/abrirempresafrm.h"
 #include "gui/app/acercafrm.h"
 #include "gui/app/ayudafrm.h"
@@ -921,10 +924,17 @@ void TMenuFrm::CierreClick() {
     TCierreFrm f(ctx_, [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); }, this);
     f.exec();
 }
-void TMenuFrm::ImportarAsientosClick() { enConstruccion(); }
+void TMenuFrm::ImportarAsientosClick() {
+    // The browsers are closed first: they would show the year as it was before the import.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) w->close();
+    if (gui::ShowImportarAsientos(this, ctx_)) OpenCompanyKeeping(ctx_.currentEj.id);
+}
 void TMenuFrm::CuadroBalanceClick() { enConstruccion(); }
-void TMenuFrm::PaqGenerarClick() { enConstruccion(); }
-void TMenuFrm::PaqImportarClick() { if (CheckLevel(level::kImportarPaquete)) enConstruccion(); }
+void TMenuFrm::PaqGenerarClick() { gui::ShowGenerarPaquete(this, ctx_); }
+void TMenuFrm::PaqImportarClick() {
+    if (!CheckLevel(level::kImportarPaquete)) return;
+    gui::ShowImportarPaquete(this, ctx_, [this, id = ctx_.currentEj.id] { OpenCompanyKeeping(id); });
+}
 void TMenuFrm::InfAjusteClick() {
     if (actInfAjuste) actInfAjuste->trigger();
 }

@@ -1,0 +1,82 @@
+#pragma once
+// Writing many entries into one fiscal year inside one transaction: the shared half of the
+// entry package import and the entry import from text.
+//
+// The writer takes the year's row locked for the rest of the transaction (no operator adds an
+// entry to the year meanwhile, nobody closes it), numbers the entries after the highest number
+// of the year in the order they are written, and gives each entry its fingerprint (line count,
+// sum of the line keys, debit total), so an imported entry is indistinguishable from one typed
+// in the editor. Texts are stored as given, cut to their columns; every value is bound.
+//
+// The caller runs every entry of an import through one writer and commits once, after
+// FoldMonthlyBalances: an import is all or nothing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/amount.h"
+#include "app/date.h"
+#include "db/database.h"
+#include "packages/paqfile.h"
+
+namespace kesh::packages {
+
+struct NewLine {
+    std::string code;  // internal
+    int conceptNo = 0;
+    char dh = 'D';
+    Amount importe;  // positive
+    std::string detail;
+};
+
+struct NewEntry {
+    Date date;
+    std::optional<Date> dueDate;  // fechav of the header and the lines
+    std::string descrip;
+    int clase = 0;
+    std::optional<VoucherKeys> voucher;  // written as a new auxasi row
+    std::vector<NewLine> lines;
+};
+
+class EntryWriter {
+public:
+    // Locks the year. `open()` is false when the year does not exist or is closed; nothing
+    // may then be written.
+    EntryWriter(db::Transaction& tr, int year);
+    bool open() const { return open_; }
+    // Writes the entry and returns its number.
+    int write(const NewEntry& e);
+    int written() const { return written_; }
+
+private:
+    db::Transaction& tr_;
+    int year_;
+    bool open_ = false;
+    int next_ = 1;
+    int written_ = 0;
+    db::Statement aux_;
+    db::Statement head_;
+    db::Statement line_;
+    db::Statement print_;
+};
+
+// The chart of the company in memory, for imports that look up every line's account.
+class ChartIndex {
+public:
+    explicit ChartIndex(db::Transaction& tr);
+    struct Account {
+        std::string name;
+        bool imputable = false;
+    };
+    // By internal code; nullptr when there is no such account.
+    const Account* find(std::string_view internalCode) const;
+
+private:
+    std::unordered_map<std::string, Account> accounts_;
+};
+
+}  // namespace kesh::packages
