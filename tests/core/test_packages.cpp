@@ -17,6 +17,7 @@
 #include "packages/paqfile.h"
 #include "packages/paqimport.h"
 #include "support/entriesfixture.h"
+#include "support/inflationfixture.h"
 #include "support/testsupport.h"
 
 namespace kesh::packages {
@@ -446,6 +447,49 @@ TEST(PackageGenerate, AFailureLeavesTheFileAsItWasAndNoTemporaryFile) {
     ASSERT_TRUE(GeneratePackage(co.dsn, co.ej, "x", o).ok);
     EXPECT_EQ(Slurp(file).rfind("[General]", 0), 0u);
     EXPECT_EQ(ReplaceQuestion("a.PAQ"), "a.PAQ existe. Igualmente desea utilizarlo eliminando todo su contenido?");
+}
+
+// Type 3: the inflation adjustment entry of the period, one entry balanced on the chosen
+// account; a missing index stops it with its message and writes nothing.
+TEST(PackageGenerate, AdjustmentPackageHoldsTheAdjustmentEntry) {
+    const test::ReportFixture fx = test::MakeInflationFixture("paq-ajuste");
+    const FiscalYear y = *db::ReadFiscalYear(fx.path, fx.year2025);
+    const fs::path dir = test::ScratchDir("paq-ajuste-files");
+    GenerateOptions o;
+    o.type = kTypeAdjustment;
+    o.from = D(2025, 1, 1);
+    o.to = D(2025, 12, 31);
+    o.entryDate = D(2025, 12, 31);
+    o.file = (dir / "ajuste.PAQ").string();
+    EXPECT_EQ(GeneratePackage(fx.path, y, "2025", o).message, kMsgNoAdjAccount);
+
+    o.adjAccount = "00040009";
+    const GenerateResult r = GeneratePackage(fx.path, y, "2025", o, AdjAccountText("4.9", "R.E.I."));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.entries, 1);
+    EXPECT_EQ(r.lines, 3);
+    const PackageFile f = PackageFile::parse(Slurp(o.file));
+    EXPECT_EQ(f.text("1", "Date"), "31/12/2025");
+    const struct {
+        const char* code;
+        char side;
+        int units;
+    } want[] = {{"4.1", 'C', 100}, {"4.3", 'D', 40}, {"4.9", 'D', 60}};
+    for (int i = 0; i < 3; ++i) {
+        const ReadLine l = ParsePackageLine(f.text("1", std::to_string(i + 1)));
+        EXPECT_EQ(l.side, want[i].side) << i;
+        EXPECT_EQ(l.amount, Amount::fromUnits(want[i].units)) << i;
+    }
+
+    // December's index of series 1 gone: the message names it and the package stays as it was.
+    db::WithTransaction(fx.path, [](db::Transaction& tr) {
+        tr.execute("delete from indices where ano = 2025 and mes = 12");
+    });
+    const std::string before = Slurp(o.file);
+    const GenerateResult missing = GeneratePackage(fx.path, y, "2025", o, "x");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.message.rfind("Falta el índice de ajuste de 12-2025", 0), 0u) << missing.message;
+    EXPECT_EQ(Slurp(o.file), before);
 }
 
 }  // namespace

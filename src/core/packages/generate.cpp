@@ -12,6 +12,7 @@
 #include "app/sqlhelpers.h"
 #include "db/company.h"
 #include "db/database.h"
+#include "inflation/adjustment.h"
 #include "packages/paqfile.h"
 
 namespace kesh::packages {
@@ -154,6 +155,20 @@ void Monthly(db::Transaction& tr, const FiscalYear& ej, const GenerateOptions& o
     if (any) w.add(e);
 }
 
+// Type 3: the inflation adjustment entry of the period, balanced on the adjustment account.
+void Adjustment(db::Transaction& tr, const FiscalYear& ej, const GenerateOptions& o, PackageWriter& w) {
+    const inflation::AdjustmentEntry a =
+        inflation::BuildAdjustmentEntry(tr, ej.id, o.from, o.to, o.entryDate, o.adjAccount);
+    PackageEntry e;
+    e.date = a.fecha;
+    e.descrip = a.descrip;
+    e.clase = a.clase;
+    for (const inflation::AdjustmentLine& l : a.lines)
+        e.lines.push_back({l.cod, 0, l.dh == 'D' ? l.importe : Amount() - l.importe, l.detalle, l.cuenta});
+    // No adjustable account moved: the package holds no entry.
+    if (!e.lines.empty()) w.add(e);
+}
+
 }  // namespace
 
 std::string GeneratedMessage(int entries, int lines) {
@@ -179,8 +194,8 @@ GenerateResult GeneratePackage(const std::string& dsn, const FiscalYear& ej, con
         r.message = "Tipo de paquete inválido.";
         return r;
     }
-    if (o.type == kTypeAdjustment) {
-        r.message = kMsgAdjustmentPending;
+    if (o.type == kTypeAdjustment && Trimmed(o.adjAccount).empty()) {
+        r.message = kMsgNoAdjAccount;
         return r;
     }
     if (Trimmed(o.file).empty()) {
@@ -194,24 +209,31 @@ GenerateResult GeneratePackage(const std::string& dsn, const FiscalYear& ej, con
     h.date2 = o.to;
     h.type = o.type;
     h.adjAccount = adjAccountText;
-    db::WithTransaction(dsn, [&](db::Transaction& tr) {
-        h.company = Trimmed(db::ReadCompanyRecord(tr).data.nombre);
-        PackageWriter w(h);
-        switch (o.type) {
-        case kTypeEntries: EntriesOneByOne(tr, ej, o, w, progress); break;
-        case kTypeSums:
-        case kTypeBalances: OneSummary(tr, ej, o, w); break;
-        case kTypeMonthly: Monthly(tr, ej, o, w); break;
-        default: break;
-        }
-        r.entries = w.entries();
-        r.lines = w.lines();
-        if (std::string problem = WriteWhole(o.file, w.text()); !problem.empty()) {
-            r.message = "No se pudo escribir el paquete " + o.file + ": " + problem;
-            return;
-        }
-        r.ok = true;
-    });
+    try {
+        db::WithTransaction(dsn, [&](db::Transaction& tr) {
+            h.company = Trimmed(db::ReadCompanyRecord(tr).data.nombre);
+            PackageWriter w(h);
+            switch (o.type) {
+            case kTypeEntries: EntriesOneByOne(tr, ej, o, w, progress); break;
+            case kTypeSums:
+            case kTypeBalances: OneSummary(tr, ej, o, w); break;
+            case kTypeAdjustment: Adjustment(tr, ej, o, w); break;
+            case kTypeMonthly: Monthly(tr, ej, o, w); break;
+            default: break;
+            }
+            r.entries = w.entries();
+            r.lines = w.lines();
+            if (std::string problem = WriteWhole(o.file, w.text()); !problem.empty()) {
+                r.message = "No se pudo escribir el paquete " + o.file + ": " + problem;
+                return;
+            }
+            r.ok = true;
+        });
+    } catch (const inflation::MissingIndexError& e) {
+        // Nothing written: the restatement needs an index the company does not have yet.
+        r.message = e.what();
+        return r;
+    }
     if (progress) progress(r.entries, r.lines);
     if (r.ok) r.message = GeneratedMessage(r.entries, r.lines);
     return r;

@@ -33,8 +33,6 @@ struct GenerateResult {
     int lines = 0;
 };
 
-inline constexpr const char* kMsgAdjustmentPending =
-    "El paquete de ajuste por inflación todavía no está disponible en esta versión.";
 inline constexpr const char* kMsgNoAdjAccount = "Debe elegir la cuenta de ajuste.";
 
 // "El paquete se ha generado correctamente\r\nCantidad de asientos: 12\r\nCantidad de apuntes: 40"

@@ -166,11 +166,6 @@ bool TFDlgInfMin::Generate(const std::string& file) {
 
 void TFDlgInfMin::BtnOkClick() {
     PanFecha->store();
-    if (CmTipo->currentIndex() == kTypeAdjustment) {
-        // Said before the file is asked for: nothing could be written.
-        ShowNotice(this, QString::fromUtf8(kMsgAdjustmentPending));
-        return;
-    }
     QFileDialog dlg(this, QStringLiteral("Guardar paquete de asientos"), Q(DataDir(ctx_.appDir)),
                     QStringLiteral("Paquete de asientos (PAQ) (*.PAQ)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "accounts/codes.h"
+#include "accounts/lookups.h"
 #include "app/sqlhelpers.h"
 #include "command.h"
 #include "db/fiscalyears.h"
@@ -60,7 +62,16 @@ int Generate(const Args& a) {
     o.refun = !a.has("sin-refundicion");
     o.cierre = !a.has("sin-cierre");
     o.file = a.positional[2];
-    const packages::GenerateResult r = packages::GeneratePackage(dsn, ej, db::FiscalYearItemText(ej), o);
+    std::string adjText;
+    if (o.type == 3) {
+        // The adjustment account, as it is typed on screen (display code) or stored.
+        const auto account = FindAccount(dsn, a.get("cuenta-ajuste"));
+        if (!account || !account->imputable) throw UsageError("--cuenta-ajuste debe ser una cuenta imputable del plan");
+        o.adjAccount = account->code;
+        adjText = packages::AdjAccountText(ToDisplayCode(account->code), account->name);
+    }
+    const packages::GenerateResult r =
+        packages::GeneratePackage(dsn, ej, db::FiscalYearItemText(ej), o, adjText);
     if (!r.ok) {
         std::fprintf(stderr, "keshcli paquete: %s\n", r.message.c_str());
         return 1;
@@ -124,11 +135,11 @@ int ImportarAsientos(const std::vector<std::string>& argv) {
 const bool registered = RegisterCommand(
     {"paquete",
      "generar <empresa> [--ejercicio id|descripción] [--tipo 0-4] [--desde dd/mm/aaaa] "
-     "[--hasta dd/mm/aaaa] [--fecha dd/mm/aaaa] [--sin-apertura] [--sin-refundicion] [--sin-cierre] "
+     "[--hasta dd/mm/aaaa] [--fecha dd/mm/aaaa] [--cuenta-ajuste cód (tipo 3)] [--sin-apertura] [--sin-refundicion] [--sin-cierre] "
      "<archivo.PAQ> | importar <empresa> <archivo.PAQ> [--ejercicio id|descripción] [--verificar] "
      "[--progreso]",
      "genera un paquete de asientos del ejercicio (tipo 0 asientos independientes, 1 resumen de "
-     "sumas, 2 resumen de saldos, 4 un asiento por mes) o lo verifica e importa en el ejercicio "
+     "sumas, 2 resumen de saldos, 3 ajuste por inflación, 4 un asiento por mes) o lo verifica e importa en el ejercicio "
      "indicado (el último si no se indica); sale con 0 solo si no rechazó ningún asiento",
      Paquete});
 
