@@ -20,6 +20,7 @@
 #include "app/date.h"
 #include "db/database.h"
 #include "gui/app/guiutil.h"
+#include "gui/widgets/editbuttons.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/gridkeys.h"
 #include "inflation/indeximport.h"
@@ -69,16 +70,7 @@ TEdIndForm::TEdIndForm(QWidget* parent, std::string dsn) : QDialog(parent), dsn_
     body->addWidget(Grid, 1);
 
     auto* side = new QVBoxLayout;
-    auto* edicion = new QGroupBox(QStringLiteral("Edición"), this);
-    auto* ed = new QVBoxLayout(edicion);
-    BtAgregar = new QPushButton(QStringLiteral("Agregar   <F2>"), edicion);
-    BtModificar = new QPushButton(QStringLiteral("Modificar <F5>"), edicion);
-    BtBorrar = new QPushButton(QStringLiteral("Borrar      <F6>"), edicion);
-    for (QPushButton* b : {BtAgregar, BtModificar, BtBorrar}) {
-        b->setAutoDefault(false);
-        ed->addWidget(b);
-    }
-    side->addWidget(edicion);
+    side->addWidget(kesh::gui::EditButtonsBox(this, BtAgregar, BtModificar, BtBorrar));
     BtImportar = new QPushButton(QStringLiteral("Importar CSV..."), this);
     BtImportar->setAutoDefault(false);
     BtImportar->setToolTip(QStringLiteral("Tabla de índices mensuales (mes; año; índice) a la serie 1"));

@@ -26,6 +26,7 @@
 
 using namespace kesh;
 using kesh::gui::DateField;
+using kesh::gui::TAbrirEmpresaFrm;
 
 TImport1Form::TImport1Form(QWidget* parent, const std::string& appDir) : QDialog(parent), appDir_(appDir) {
     setWindowTitle(QStringLiteral("Copiar partes de una empresa a otra"));

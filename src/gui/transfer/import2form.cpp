@@ -22,6 +22,7 @@
 #include "transfer/vexal.h"
 
 using namespace kesh;
+using kesh::gui::TAbrirEmpresaFrm;
 
 TImport2Form::TImport2Form(QWidget* parent, const std::string& appDir) : QDialog(parent), appDir_(appDir) {
     setWindowTitle(QStringLiteral("Importar de Kardo 2001"));

@@ -14,6 +14,7 @@
 
 #include "db/database.h"
 #include "gui/app/guiutil.h"
+#include "gui/widgets/editbuttons.h"
 #include "gui/widgets/dialogs.h"
 #include "gui/widgets/gridkeys.h"
 #include "print/qtconvert.h"
@@ -44,16 +45,7 @@ TTipOperFrm::TTipOperFrm(QWidget* parent, std::string dsn, char tip, bool choosi
     body->addWidget(Grid, 1);
 
     auto* side = new QVBoxLayout;
-    auto* edicion = new QGroupBox(QStringLiteral("Edición"), this);
-    auto* ed = new QVBoxLayout(edicion);
-    BtAgregar = new QPushButton(QStringLiteral("Agregar   <F2>"), edicion);
-    BtModificar = new QPushButton(QStringLiteral("Modificar <F5>"), edicion);
-    BtBorrar = new QPushButton(QStringLiteral("Borrar      <F6>"), edicion);
-    for (QPushButton* b : {BtAgregar, BtModificar, BtBorrar}) {
-        b->setAutoDefault(false);
-        ed->addWidget(b);
-    }
-    side->addWidget(edicion);
+    side->addWidget(kesh::gui::EditButtonsBox(this, BtAgregar, BtModificar, BtBorrar));
     auto* ver = new QGroupBox(QStringLiteral("Ver"), this);
     auto* v = new QVBoxLayout(ver);
     RbVentas = new QRadioButton(QStringLiteral("de Ventas"), ver);

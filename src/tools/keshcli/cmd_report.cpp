@@ -283,11 +283,7 @@ int RunListing(const std::vector<std::string>& argv) {
                                 : reports::ReportSettings{};
         const std::string title = a.get("titulo", std::string(report.title));
         const std::string subtitle = a.get("subtitulo", rs.subtitulo);
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        int qargc = 1;
-        char name[] = "keshcli";
-        char* qargv[] = {name, nullptr};
-        QGuiApplication app(qargc, qargv);
+        const auto app = StartOffscreenGui();
         reports::ReportStream stream = rows ? reports::StreamOf(std::move(*rows))
                                             : reports::OpenReportStream(dsn, key, ctx, p);
         auto doc = print::MakeReportDocument(key, std::move(stream), ctx, rs,
