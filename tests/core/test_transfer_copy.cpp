@@ -126,10 +126,16 @@ protected:
 TEST_F(CopyTest, DemoCopiedPartByPartHasTheSameTrialBalance) {
     transfer::CopyParts first;
     first.company = first.concepts = first.reports = first.indexes = first.accounts = true;
+    // Every report definition and every index of the source (the shipped ones and the test's).
+    const auto [reportRows, indexRows] = db::WithTransaction(src_, [](db::Transaction& tr) {
+        return std::pair{int(tr.queryInt("select count(*) from DefQuery")),
+                         int(tr.queryInt("select count(*) from indices"))};
+    });
     const transfer::CopyResult a = Copy(first);
     EXPECT_GT(a.accountsAdded, 30);
-    EXPECT_EQ(a.reportRows, 2);
-    EXPECT_EQ(a.indexRows, 2);
+    EXPECT_EQ(a.reportRows, reportRows);
+    EXPECT_EQ(a.indexRows, indexRows);
+    EXPECT_GE(indexRows, 2);
     EXPECT_EQ(a.families, 1);
     EXPECT_EQ(a.entries, 0);
     EXPECT_EQ(db::LoadFiscalYears(dst_).size(), 0u) << "no year without entries";
